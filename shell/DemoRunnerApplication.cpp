@@ -1,5 +1,6 @@
 #include "shell/DemoRunnerApplication.h"
 #include "shell/DemoSlaveProcess.h"
+#include "shell/DisplayEndGuard.h"
 #include "shell/DemoTaskbarComponent.h"
 #include "shell/EditorPageFactory.h"
 #include "shell/InstanceLock.h"
@@ -7,6 +8,7 @@
 #include "shell/MainComponent.h"
 #include "shell/PageRegistry.h"
 #include "shell/QuitGate.h"
+#include "core/sync/Host.h"
 #include "core/sync/SyncTimer.h"
 
 // The framework's own lock lives in one file for all users (/var/tmp), which
@@ -45,8 +47,9 @@ void DemoRunnerApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    // Ctrl+C quits as every other quit does, through the QuitGate, instead
-    // of the framework's stop at the next message.
+    // Ctrl+C, SIGTERM and SIGHUP quit as every other quit does, through the
+    // QuitGate, instead of the framework's stop at the next message or the
+    // process's end on the spot.
     interruptWatcher = std::make_unique<InterruptWatcher> (quitApplication);
 
     installEditorAssetHook();
@@ -62,6 +65,14 @@ void DemoRunnerApplication::initialise (const juce::String& commandLine)
     }
 
     mainWindow = std::move (window);
+
+    // The display may end under the program (the end of a desktop session):
+    // the settings are written before the process goes.
+    displayEndGuard = std::make_unique<DisplayEndGuard> ([]
+    {
+        if (auto* host = NsZ9m::Host::getInstanceWithoutCreating())
+            host->saveSettings();
+    });
 }
 
 void DemoRunnerApplication::shutdown()
@@ -70,6 +81,7 @@ void DemoRunnerApplication::shutdown()
     // as it goes. Then the link to the surfaces, which the first page started.
     mainWindow.reset();
     NsZ9m::stopSyncCore();
+    displayEndGuard.reset();
     interruptWatcher.reset();
     instanceLock.reset();
 }

@@ -9,6 +9,7 @@ class MainComponent;
 class DemoTaskbarComponent;
 class InstanceLock;
 class InterruptWatcher;
+class DisplayEndGuard;
 
 /**
     The application: registers the pages, becomes a child-process slave when
@@ -17,10 +18,11 @@ class InterruptWatcher;
     second start ends at once.
 
     Every quit (the tray's "Quit", the system's quit, the window's close
-    button, the editor's Ctrl+Q, Ctrl+C in the terminal) first asks the
-    QuitGate: while the firmware upgrader writes a unit or its wizard is
+    button, the editor's Ctrl+Q, Ctrl+C in the terminal, SIGTERM, SIGHUP)
+    first asks the QuitGate: while the firmware upgrader writes a unit or its wizard is
     open, the quit waits and the gate quits through systemRequestedQuit once
-    the wizard has closed.
+    the wizard has closed. When the display ends under it, the settings
+    are written before the process goes (DisplayEndGuard).
 
     Created by createApplication and run by the framework. Message thread only.
 */
@@ -110,6 +112,7 @@ public:
 private:
     std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<InterruptWatcher> interruptWatcher;
+    std::unique_ptr<DisplayEndGuard> displayEndGuard;
     std::unique_ptr<MainAppWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DemoRunnerApplication)

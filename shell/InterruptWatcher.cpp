@@ -1,15 +1,18 @@
 #include "shell/InterruptWatcher.h"
 #include <atomic>
 #include <csignal>
+#include <iterator>
 
 namespace
 {
     std::atomic<bool> interrupted { false };
     static_assert (std::atomic<bool>::is_always_lock_free, "the signal handler may only touch a lock-free flag");
 
-    struct sigaction previousAction {};
+    constexpr int quitSignals[] = { SIGINT, SIGTERM, SIGHUP };
+    struct sigaction previousActions[std::size (quitSignals)] {};
+    struct sigaction previousPipeAction {};
 
-    extern "C" void onSigint (int)
+    extern "C" void onQuitSignal (int)
     {
         interrupted.store (true);
     }
@@ -21,10 +24,19 @@ InterruptWatcher::InterruptWatcher (std::function<void()> onInterruptToUse)
     interrupted.store (false);
 
     struct sigaction action {};
-    action.sa_handler = onSigint;
+    action.sa_handler = onQuitSignal;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction (SIGINT, &action, &previousAction);
+
+    for (size_t i = 0; i < std::size (quitSignals); ++i)
+        sigaction (quitSignals[i], &action, &previousActions[i]);
+
+    // A terminal or pipe that has gone (SIGHUP's usual cause) must not end
+    // the program when the quit writes its line there: the write just fails.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset (&ignore.sa_mask);
+    sigaction (SIGPIPE, &ignore, &previousPipeAction);
 
     startTimer (pollIntervalMs);
 }
@@ -32,7 +44,11 @@ InterruptWatcher::InterruptWatcher (std::function<void()> onInterruptToUse)
 InterruptWatcher::~InterruptWatcher()
 {
     stopTimer();
-    sigaction (SIGINT, &previousAction, nullptr);
+
+    for (size_t i = 0; i < std::size (quitSignals); ++i)
+        sigaction (quitSignals[i], &previousActions[i], nullptr);
+
+    sigaction (SIGPIPE, &previousPipeAction, nullptr);
     interrupted.store (false);
 }
 

@@ -4,14 +4,19 @@
 #include <functional>
 
 /**
-    Ctrl+C in the terminal (SIGINT), taken on the message thread.
+    The quit signals, taken on the message thread: Ctrl+C in the terminal
+    (SIGINT), the system's quit at a logout, a shutdown or a `kill` (SIGTERM),
+    and the end of the terminal the program started from (SIGHUP).
 
-    The framework's own handler makes the message loop quit at the next
-    message it dispatches, whatever the program is doing, even in the middle
-    of a firmware write. While this object lives, the signal only sets a
-    flag; a timer on the message thread finds it and calls onInterrupt, which
-    quits the way the program's other quits do. The previous handler comes
-    back when it goes.
+    Left to themselves, SIGTERM and SIGHUP end the process at once, and the
+    framework's SIGINT handler makes the message loop quit at the next message
+    it dispatches, whatever the program is doing, even in the middle of a
+    firmware write. While this object lives, each of them only sets a flag; a
+    timer on the message thread finds it and calls onInterrupt, which quits
+    the way the program's other quits do. The previous handlers come back when
+    it goes. SIGPIPE is ignored meanwhile: a line written to a terminal or
+    pipe that has gone (what usually comes with SIGHUP) fails instead of
+    ending the program.
 
     Made by the application in its windowed start; one at a time. The
     handler may run on any thread; everything else is message thread only.

@@ -7,7 +7,8 @@
     while the link to the surfaces is in the middle of something.
 
     Every quit of the program (the tray's "Quit", the system's quit, the main
-    window's close button, the editor's Ctrl+Q, Ctrl+C in the terminal) asks
+    window's close button, the editor's Ctrl+Q, Ctrl+C in the terminal,
+    SIGTERM and SIGHUP) asks
     holdsQuit() before it takes anything down. Ending the message loop while
     the upgrader writes an image would end every wait of the write at once
     (the tool's run, the MIDI transfer's polls) and cut the image; deleting

@@ -1,4 +1,8 @@
 #include "core/base/PlatformHelpers.h"
+#include "core/files/SettingsStore.h"
+#include "core/files/StrictXmlReader.h"
+#include "core/model/MappingStore.h"
+#include "shell/DisplayEndGuard.h"
 #include "tests/support/BoundedWait.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/gui/DamagedPictures.h"
@@ -121,6 +125,69 @@ TEST_F (ProgramSavingTest, ShowsOneWindowQuitsOnInterruptAndSavesTheSettingsOnce
     expectCleanEnd (run.getOutput());
     EXPECT_EQ (writes.count(), 1);
     EXPECT_TRUE (settingsFile.existsAsFile());
+}
+
+// What a logout, a shutdown, `kill` or the end of the terminal sends: each
+// quits as Ctrl+C does, with the settings written once and exit code 0.
+struct QuitSignalTest : public ProgramSavingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P (QuitSignalTest, EndsTheProgramCleanAndSavesTheSettingsOnce)
+{
+    z9test::FileWriteCounter writes (settingsFile);
+    z9test::ProgramRun run (scratch, display.getName());
+    ASSERT_TRUE (run.start());
+
+    z9test::XProbe probe (display.getName());
+    ASSERT_NE (probe.waitForPaintedWindow (editorTitle(), startTimeoutMs).id, 0u) << run.getOutput();
+
+    run.sendSignal (GetParam());
+    int code = -1;
+    ASSERT_TRUE (run.waitForExit (exitTimeoutMs, code)) << run.getOutput();
+    EXPECT_EQ (code, 0) << run.getOutput();
+    expectCleanEnd (run.getOutput());
+    EXPECT_EQ (writes.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (TermAndHup, QuitSignalTest, ::testing::Values (SIGTERM, SIGHUP),
+                          [] (const ::testing::TestParamInfo<int>& info) -> std::string
+                          {
+                              return info.param == SIGTERM ? "SIGTERM" : "SIGHUP";
+                          });
+
+// The X server ends under the program, as at the end of many desktop
+// sessions: the first start's whole store is written before the process goes.
+TEST_F (ProgramWithoutSettingsTest, WhenTheDisplayEndsTheSettingsAreWrittenWhole)
+{
+    z9test::FileWriteCounter writes (settingsFile);
+    z9test::ProgramRun run (scratch, display.getName());
+    ASSERT_TRUE (run.start());
+
+    {
+        // The probe's own connection goes before the server does.
+        z9test::XProbe probe (display.getName());
+        ASSERT_NE (probe.waitForPaintedWindow (editorTitle(), startTimeoutMs).id, 0u) << run.getOutput();
+    }
+
+    EXPECT_FALSE (settingsFile.exists()) << "a first start writes nothing before it ends";
+    display.stop();
+
+    int code = -1;
+    ASSERT_TRUE (run.waitForExit (exitTimeoutMs, code)) << run.getOutput();
+    EXPECT_EQ (code, DisplayEndGuard::exitCode) << run.getOutput();
+    EXPECT_EQ (run.getOutput().indexOf (DisplayEndGuard::endLine), run.getOutput().lastIndexOf (DisplayEndGuard::endLine));
+    EXPECT_TRUE (run.getOutput().contains (DisplayEndGuard::endLine)) << run.getOutput();
+
+    for (auto* sign : { "AddressSanitizer", "runtime error:" })
+        EXPECT_FALSE (run.getOutput().contains (sign)) << sign << " in:\n" << run.getOutput();
+
+    // Written once, and it reads back as the whole default store of every model.
+    EXPECT_EQ (writes.count(), 1);
+    juce::StringPairArray properties;
+    ASSERT_TRUE (NsZ9m::SettingsStore::readFile (settingsFile, properties).wasOk());
+    const auto text = properties["state"];
+    juce::ValueTree stored;
+    ASSERT_TRUE (NsZ9m::StrictXmlReader().read (text.toRawUTF8(), text.getNumBytesAsUTF8(), stored).wasOk());
+    EXPECT_TRUE (stored.isEquivalentTo (NsZ9m::MappingStore().getTree()));
 }
 
 TEST_F (ProgramTest, ASecondStartEndsAtOnceWithoutAWindow)

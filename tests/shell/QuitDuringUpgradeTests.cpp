@@ -128,8 +128,11 @@ namespace
     }
 
     /** The ways a quit reaches the running program, each through the
-        program's own path. */
-    enum class Route { trayQuit, systemQuit, ctrlC, closeButton, editorCtrlQ };
+        program's own path. On Linux the system's quit comes as SIGTERM (a
+        logout, a shutdown, `kill`) or SIGHUP (the terminal has gone), which
+        are raised for real; systemQuit is the framework's call that the
+        system's quit makes on Windows. */
+    enum class Route { trayQuit, systemQuit, ctrlC, sigterm, sighup, closeButton, editorCtrlQ };
 
     /**
         The application itself, started as the program starts it (its window
@@ -204,6 +207,8 @@ namespace
                 case Route::trayQuit:     DemoTaskbarComponent::onTrayMenuResult (1, window->getTrayEntry()); break;
                 case Route::systemQuit:   app->systemRequestedQuit(); break;
                 case Route::ctrlC:        std::raise (SIGINT); break;
+                case Route::sigterm:      std::raise (SIGTERM); break;
+                case Route::sighup:       std::raise (SIGHUP); break;
                 case Route::closeButton:  window->closeButtonPressed(); break;
                 case Route::editorCtrlQ:  EditorHooks::quit(); break;
             }
@@ -381,6 +386,8 @@ namespace
             case Route::trayQuit:     return "TrayQuit";
             case Route::systemQuit:   return "SystemQuit";
             case Route::ctrlC:        return "CtrlC";
+            case Route::sigterm:      return "SIGTERM";
+            case Route::sighup:       return "SIGHUP";
             case Route::closeButton:  return "CloseButton";
             case Route::editorCtrlQ:  return "EditorCtrlQ";
         }
@@ -475,8 +482,8 @@ TEST_P (QuitDuringAToolWrite, WaitsForTheWholeImageThenClosesTheWizardAndQuitsOn
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryRoute, QuitDuringAToolWrite,
-                          ::testing::Values (Route::trayQuit, Route::systemQuit, Route::ctrlC,
-                                             Route::closeButton, Route::editorCtrlQ),
+                          ::testing::Values (Route::trayQuit, Route::systemQuit, Route::ctrlC, Route::sigterm,
+                                             Route::sighup, Route::closeButton, Route::editorCtrlQ),
                           routeName);
 
 //==============================================================================
@@ -555,8 +562,8 @@ TEST_P (QuitDuringAMidiTransfer, WaitsForTheWholeImageThenQuitsOnce)
     EXPECT_EQ (countLines (terminal, QuitGate::waitingLine), 1) << terminal;
 }
 
-INSTANTIATE_TEST_SUITE_P (TwoRoutes, QuitDuringAMidiTransfer,
-                          ::testing::Values (Route::ctrlC, Route::trayQuit), routeName);
+INSTANTIATE_TEST_SUITE_P (SomeRoutes, QuitDuringAMidiTransfer,
+                          ::testing::Values (Route::ctrlC, Route::sigterm, Route::trayQuit), routeName);
 
 //==============================================================================
 TEST_P (QuitWhileTheWizardIsIdle, ClosesTheWizardFirstThenQuitsWithoutAWord)
@@ -602,8 +609,8 @@ TEST_P (QuitWithNoUpgrader, HappensAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryRoute, QuitWithNoUpgrader,
-                          ::testing::Values (Route::trayQuit, Route::systemQuit, Route::ctrlC,
-                                             Route::closeButton, Route::editorCtrlQ),
+                          ::testing::Values (Route::trayQuit, Route::systemQuit, Route::ctrlC, Route::sigterm,
+                                             Route::sighup, Route::closeButton, Route::editorCtrlQ),
                           routeName);
 
 //==============================================================================

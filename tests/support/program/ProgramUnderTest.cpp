@@ -242,6 +242,11 @@ VirtualDisplay::VirtualDisplay (int width, int height)
 
 VirtualDisplay::~VirtualDisplay()
 {
+    stop();
+}
+
+void VirtualDisplay::stop()
+{
     if (pid > 0)
     {
         kill (pid, SIGTERM);
@@ -252,6 +257,8 @@ VirtualDisplay::~VirtualDisplay()
             kill (pid, SIGKILL);
             waitForPid (pid, 5000, code);
         }
+
+        pid = -1;
     }
 }
 

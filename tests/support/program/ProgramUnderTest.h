@@ -50,6 +50,10 @@ public:
     /** ":N", or empty when the server could not be started. */
     const juce::String& getName() const noexcept   { return name; }
 
+    /** Ends the server now, as a desktop session's end does, and waits
+        (bounded) until it has gone. Nothing when it has gone already. */
+    void stop();
+
 private:
     pid_t pid = -1;
     juce::String name;

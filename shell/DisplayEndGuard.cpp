@@ -1,0 +1,60 @@
+#include "shell/DisplayEndGuard.h"
+#include <cstdio>
+#include <utility>
+#include <unistd.h>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <X11/Xlib.h>
+#endif
+
+namespace
+{
+    std::function<void()>& saveOnEnd()
+    {
+        static std::function<void()> save;
+        return save;
+    }
+
+   #if JUCE_LINUX || JUCE_BSD
+    XIOErrorHandler previousHandler = nullptr;
+
+    int onDisplayLost (Display*)
+    {
+        // Once only: the save may itself run into a dead connection somewhere.
+        if (auto save = std::exchange (saveOnEnd(), nullptr))
+            save();
+
+        std::fprintf (stderr, "%s\n", DisplayEndGuard::endLine);
+        std::fflush (stdout);
+        std::fflush (stderr);
+
+        // The windows, the timers and the framework's singletons all lean on
+        // the display that has gone: none of their destructors may run now.
+        _exit (DisplayEndGuard::exitCode);
+    }
+   #endif
+}
+
+DisplayEndGuard::DisplayEndGuard (std::function<void()> saveSettings)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (saveOnEnd() == nullptr);   // Only one guard at a time: delete the old one first.
+
+    saveOnEnd() = std::move (saveSettings);
+
+   #if JUCE_LINUX || JUCE_BSD
+    previousHandler = XSetIOErrorHandler (onDisplayLost);
+   #endif
+}
+
+DisplayEndGuard::~DisplayEndGuard()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+   #if JUCE_LINUX || JUCE_BSD
+    XSetIOErrorHandler (previousHandler);
+    previousHandler = nullptr;
+   #endif
+
+    saveOnEnd() = nullptr;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "shell/ShellIncludes.h"
+#include <functional>
+
+/**
+    Keeps the user's edits when the X display ends under the program, as it
+    does at the end of many desktop sessions.
+
+    Xlib reports a lost connection to its I/O error handler and ends the
+    process as soon as that handler returns; the framework's own handler only
+    asks the message loop to stop, which never gets to run, so nothing would
+    be saved. While this object lives its handler takes the framework's place:
+    it calls saveSettings, which must need no display, says once on stderr
+    that the display has gone, and ends the process (exit code 1). It touches
+    no window and no other X resource, which all went with the display, and
+    runs no destructor of the program's windows.
+
+    Made by the application in its windowed start, once the framework's
+    display is open; one at a time. The previous handler comes back when it
+    goes. Message thread only (the handler runs on the thread whose X call
+    found the connection gone, which is the message thread's).
+*/
+class DisplayEndGuard final
+{
+public:
+    explicit DisplayEndGuard (std::function<void()> saveSettings);
+    ~DisplayEndGuard();
+
+    /** The line written to stderr as the program ends for lack of a display. */
+    static constexpr const char* endLine = "The display has gone: the settings were saved, the program ends.";
+
+    /** The exit code of that end. */
+    static constexpr int exitCode = 1;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (DisplayEndGuard)
+};
