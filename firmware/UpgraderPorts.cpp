@@ -2,6 +2,7 @@
 #include "firmware/UpgraderState.h"
 #include "core/link/MidiPortSystem.h"
 #include "core/sync/PortLookup.h"
+#include <map>
 
 namespace vorlix
 {
@@ -169,17 +170,31 @@ int countPortsContaining (juce::StringRef text, bool outputs)
 int countUnitsNamedLike (const juce::String& portName)
 {
     const auto unitName = unitNameOf (NsZ9m::deviceNameOfPort (portName));
-    juce::StringArray units;
+
+    // Each device name of the unit's name, with the number of units that go
+    // by it: the most times any one of its ports is listed. A unit lists each
+    // of its ports once; units that the system does not number list the same
+    // names again.
+    std::map<juce::String, int> unitsOfDevice;
+    std::map<juce::String, int> timesListed;
 
     for (auto& name : rawPortNames (true))
     {
         const auto device = NsZ9m::deviceNameOfPort (name);
 
         if (unitNameOf (device) == unitName)
-            units.addIfNotAlreadyThere (device);
+        {
+            auto& units = unitsOfDevice[device];
+            units = juce::jmax (units, ++timesListed[name]);
+        }
     }
 
-    return units.size();
+    int count = 0;
+
+    for (auto& [device, units] : unitsOfDevice)
+        count += units;
+
+    return count;
 }
 
 int indexOfPortContaining (juce::StringRef text, bool outputs)

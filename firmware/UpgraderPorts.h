@@ -72,8 +72,10 @@ int countPortsContaining (juce::StringRef text, bool outputs);
 /** The number of units among the outputs that go by the name of the unit
     the port belongs to. A unit counts once however many ports it shows
     ("Z9-X1", "MIDIOUT2 (Z9-X1)" ...), and so does each further unit of that
-    name, which the system tells apart by a number in front ("2- Z9-X1",
-    "MIDIOUT2 (2- Z9-X1)" ...). Names compared with case. */
+    name, whether the system tells it apart by a number in front ("2- Z9-X1",
+    "MIDIOUT2 (2- Z9-X1)" ..., as Windows does) or lists its ports under the
+    same names again (as Linux does): of each device name, as many units as
+    the most times one of its ports is listed. Names compared with case. */
 int countUnitsNamedLike (const juce::String& portName);
 
 /** The position in listPortNames (outputs, true, true) of the first name that

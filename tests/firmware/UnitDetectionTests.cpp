@@ -591,26 +591,31 @@ TEST_F (UnitUpgrade, StartFailureTexts)
 
 TEST_F (UnitUpgrade, StartCountsUnitsNotTheirPorts)
 {
-    // The unit shows "Z9-X1" and "MIDIOUT2 (Z9-X1)" to "MIDIOUT4 (Z9-X1)"; a
+    // The unit shows "Z9-X1" and "MIDIOUT2 (Z9-X1)" to "MIDIOUT4 (Z9-X1)". A
     // second one of that name shows "2- Z9-X1" and "MIDIOUT2 (2- Z9-X1)" ...
-    const struct { bool secondUnit; const char* pick; bool refused; } cases[] =
+    // where the system numbers it (Windows), and the same names again where
+    // it does not (Linux).
+    const struct { const char* secondUnit; const char* pick; bool refused; } cases[] =
     {
-        { false, "Z9-X1",               false },
-        { false, "MIDIOUT4 (Z9-X1)",    false },
-        { false, "MIDIOUT2 (Z9-X1)",    false },
-        { true,  "Z9-X1",               true },
-        { true,  "MIDIOUT4 (Z9-X1)",    true },
-        { true,  "2- Z9-X1",            true },
-        { true,  "MIDIOUT3 (2- Z9-X1)", true },
+        { nullptr,    "Z9-X1",               false },
+        { nullptr,    "MIDIOUT4 (Z9-X1)",    false },
+        { nullptr,    "MIDIOUT2 (Z9-X1)",    false },
+        { "2- Z9-X1", "Z9-X1",               true },
+        { "2- Z9-X1", "MIDIOUT4 (Z9-X1)",    true },
+        { "2- Z9-X1", "2- Z9-X1",            true },
+        { "2- Z9-X1", "MIDIOUT3 (2- Z9-X1)", true },
+        { "Z9-X1",    "Z9-X1",               true },
+        { "Z9-X1",    "MIDIOUT4 (Z9-X1)",    true },
+        { "Z9-X1",    "MIDIOUT2 (Z9-X1)",    true },
     };
 
     for (auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.pick) + (c.secondUnit ? " beside a second unit" : " alone"));
+        SCOPED_TRACE (juce::String (c.pick) + (c.secondUnit != nullptr ? " beside a second unit named " + juce::String (c.secondUnit) : " alone"));
         std::unique_ptr<SimulatedSurface> second;
 
-        if (c.secondUnit)
-            second = std::make_unique<SimulatedSurface> (ports, 2056, 4, true, "2- Z9-X1");
+        if (c.secondUnit != nullptr)
+            second = std::make_unique<SimulatedSurface> (ports, 2056, 4, true, c.secondUnit);
 
         Wizard w (2056, {}, unitUpdates());
         upgraderState().automaticStepping = false;

@@ -183,7 +183,7 @@ TEST_F (UpgraderPorts, GenericNamesInAnyCase)
     }
 }
 
-TEST_F (UpgraderPorts, OneUnitCountsOnceHoweverManyPortsItShows)
+TEST_F (UpgraderPorts, OneUnitCountsOnceHoweverManyPortsItShowsAndTwoUnitsOfOneNameAreTwo)
 {
     struct Case { std::initializer_list<const char*> outputs; const char* port; int units; };
 
@@ -198,6 +198,12 @@ TEST_F (UpgraderPorts, OneUnitCountsOnceHoweverManyPortsItShows)
         { { "Z9-X1", "MIDIOUT4 (Z9-X1)", "2- Z9-X1", "MIDIOUT4 (2- Z9-X1)" },              "2- Z9-X1",            2 },
         { { "MIDIOUT4 (Z9-X1)", "MIDIOUT4 (2- Z9-X1)", "MIDIOUT4 (3- Z9-X1)" },            "MIDIOUT4 (Z9-X1)",    3 },
         { { "VORLIX Pad16", "2- VORLIX Pad16" },                                            "VORLIX Pad16",        2 },
+        { { "Z9-X1", "MIDIOUT4 (Z9-X1)", "Z9-X1", "MIDIOUT4 (Z9-X1)" },                    "Z9-X1",               2 },   // the same names again
+        { { "Z9-X1", "MIDIOUT4 (Z9-X1)", "Z9-X1", "MIDIOUT4 (Z9-X1)" },                    "MIDIOUT4 (Z9-X1)",    2 },
+        { { "Z9-X1", "Z9-X1", "Z9-X1", "MIDIOUT4 (Z9-X1)" },                                "MIDIOUT4 (Z9-X1)",    3 },
+        { { "Z9-X1", "MIDIOUT4 (Z9-X1)", "Z9-X1", "2- Z9-X1", "2- Z9-X1" },                 "2- Z9-X1",            4 },   // both at once
+        { { "Z9-X1 MIDI 1", "Z9-X1 MIDI 2" },                                               "Z9-X1 MIDI 1",        1 },
+        { { "Z9-X1 MIDI 1", "Z9-X1 MIDI 2", "Z9-X1 MIDI 1", "Z9-X1 MIDI 2" },               "Z9-X1 MIDI 2",        2 },
         { { "Z9-X1", "Z9-X1 MIDI", "MIDIOUT4 (Z9-X12)" },                                   "Z9-X1",               1 },   // other names that contain it
         { { "Z9-X1", "z9-x1" },                                                             "Z9-X1",               1 },   // names compared with case
         { { "Z9-X1", "2-Z9-X1", "2 Z9-X1" },                                                "Z9-X1",               1 },   // not the system's numbering
