@@ -312,6 +312,9 @@ FirmwareUpgradeComponent::RunningStep::~RunningStep()
         wizard.repeatCycleWaiting = false;
         wizard.scheduleNextRepeatCycle();
     }
+
+    if (wizard.buildInfoWaiting)
+        wizard.showBuildInfoOnceNoStepRuns();
 }
 
 void FirmwareUpgradeComponent::buttonClicked (juce::Button* button)
@@ -452,7 +455,12 @@ bool FirmwareUpgradeComponent::keyPressed (const juce::KeyPress& key)
     }
     else if (code == juce::KeyPress::F1Key)
     {
-        showBuildInfo();
+        // A box runs a modal loop of its own, which would hold a running
+        // step (its time-outs, its pacing) until the user closed it.
+        if (isStepRunning())
+            buildInfoWaiting = true;
+        else
+            showBuildInfo();
     }
     else if (letter == 'A')
     {
@@ -489,6 +497,25 @@ void FirmwareUpgradeComponent::showBuildInfo()
 {
     Dialogs::showMessage (Dialogs::Icon::none,
                           "\n\n" + juce::String (upgraderName) + "\n\nV" + upgraderVersion, {});
+}
+
+void FirmwareUpgradeComponent::showBuildInfoOnceNoStepRuns()
+{
+    buildInfoWaiting = false;
+
+    // From the message loop, after the step's own work: a step that starts
+    // meanwhile (a repeat cycle) holds it back again; an Escape, or the
+    // wizard's close, drops it.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<FirmwareUpgradeComponent> (this)]
+    {
+        if (safeThis == nullptr || upgraderState().abort)
+            return;
+
+        if (safeThis->isStepRunning())
+            safeThis->buildInfoWaiting = true;
+        else
+            safeThis->showBuildInfo();
+    });
 }
 
 //==============================================================================

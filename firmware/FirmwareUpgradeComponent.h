@@ -104,7 +104,8 @@ public:
     void stepUpgrade();
 
     /** The service keys (A, M, O, S, T, Escape, F1, modifiers ignored); the key
-        is always passed on. */
+        is always passed on. F1 pressed while a step runs opens its box only
+        once no step runs (and nothing when Escape came meanwhile). */
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** A close request: refused while a step runs. Otherwise the wizard closes,
@@ -163,6 +164,10 @@ private:
     std::unique_ptr<FirmwareUpgradeSteps> steps;
     int runningSteps = 0;
     bool repeatCycleWaiting = false;   ///< a repeat cycle came due while a step ran
+    bool buildInfoWaiting = false;     ///< F1 was pressed while a step ran
+
+    /** Shows the F1 box from the message loop, once no step runs. */
+    void showBuildInfoOnceNoStepRuns();
 
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 

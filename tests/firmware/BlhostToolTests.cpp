@@ -1,5 +1,6 @@
 #include "tests/firmware/FakeBlhostFixture.h"
 #include "firmware/FirmwareWorkFolder.h"
+#include "firmware/FirmwareWriteGate.h"
 #include <cerrno>
 #include <csignal>
 
@@ -612,4 +613,72 @@ TEST_F (BlhostUpgrade, AFilePickedFromTheWorkingFolderIsNeverTouched)
         picked.deleteFile();
         (toolFolder / "log").deleteFile();
     }
+}
+
+//==============================================================================
+class BlhostWizard : public z9test::FakeBlhostFixture {};
+
+// A box runs a modal loop of its own, which would hold the running write (its
+// time-outs, the steps after it) until the user closed it: F1 pressed during
+// the write opens its box only once the step has ended.
+TEST_F (BlhostWizard, F1DuringTheWriteOpensNoBoxUntilTheStepHasEnded)
+{
+    const auto image = makeImage ("fw.bin", 6000);
+    juce::MemoryBlock imageBytes;
+    image.loadFileAsData (imageBytes);
+
+    FirmwareUpgradeComponent wizard (2056, true);   // the program's own steps
+    auto& state = upgraderState();
+    state.toolPath = Z9_FAKE_BLHOST;
+    state.automaticStepping = false;
+    state.chosenFirmwarePath = image.getFullPathName();
+    wizard.setStep (3);
+
+    // The write stops with half the image in the flash until the test lets it go.
+    setFaults ("write held");
+    dialogs.answerBox (0)    // "Firmware Upgrade Succeeded"
+           .answerBox (0);   // the build information
+
+    struct Watch final : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override   { tick(); }
+    } watch;
+
+    bool pressed = false, checkedDuringTheWrite = false;
+    size_t boxesDuringTheWrite = 99;
+
+    watch.tick = [&]
+    {
+        if (! pressed)
+        {
+            if (! toolVerbs().contains ("write-memory"))
+                return;
+
+            wizard.keyPressed (juce::KeyPress (juce::KeyPress::F1Key));
+            pressed = true;
+            return;
+        }
+
+        // A tick later, with the message loop turning meanwhile.
+        watch.stopTimer();
+        checkedDuringTheWrite = FirmwareWriteGate::isWriteRunning();
+        boxesDuringTheWrite = dialogs.getRequests().size();
+        (toolFolder / "go").create();
+    };
+    watch.startTimer (5);
+
+    wizard.stepUpgrade();
+
+    EXPECT_TRUE (checkedDuringTheWrite) << "the write ended before the check";
+    EXPECT_EQ (boxesDuringTheWrite, 0u);
+    EXPECT_EQ (toolVerbs(), juce::StringArray ({ "flash-erase-region", "write-memory", "get-property", "read-memory", "reset" }));
+    EXPECT_EQ (juce::MemoryBlock (flash().getData(), imageBytes.getSize()), imageBytes);
+
+    // The result first, inside the step; the box once the step has gone.
+    ASSERT_GE (dialogs.getRequests().size(), 1u);
+    EXPECT_EQ (dialogs.getRequests()[0].box.title, "Firmware Upgrade Succeeded");
+    EXPECT_TRUE (z9test::waitUntil ([&] { return dialogs.getRequests().size() == 2; }));
+    EXPECT_EQ (dialogs.getRequests()[1].box.title, "\n\nVorlix Firmware Upgrader\n\nV1.66");
+    EXPECT_FALSE (wizard.isStepRunning());
 }
