@@ -380,7 +380,22 @@ void FirmwareUpgradeComponent::stepUpgrade()
         steps->pause (800);
     }
 
-    writing.end();
+    // What the box below will show: told to the write gate as the write
+    // ends, since a quit that waited for the write closes the wizard, box
+    // and all, before the user may have read it.
+    const auto resetFailed = ! result.wasOk() && result.getErrorMessage() == resetFailedText;
+    const auto icon = result.wasOk() || resetFailed ? Dialogs::Icon::info : Dialogs::Icon::warning;
+    FirmwareWriteGate::Result report;
+
+    if (result.wasOk())
+        report = { "Firmware Upgrade Succeeded", "Your firmware has been upgraded!" };
+    else if (resetFailed)
+        report = { "Firmware Upgrade Succeeded",
+                   "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, then turn back on for changes to take effect" };
+    else
+        report = { "Firmware Upgrade Failed", result.getErrorMessage() };
+
+    writing.end (report);
     setBusy (false);
     juce::Desktop::setScreenSaverEnabled (true);
     setStatusLabelText (upgradeTitle);
@@ -391,18 +406,13 @@ void FirmwareUpgradeComponent::stepUpgrade()
         setStep (4);
 
         if (! (state.automaticStepping && state.repeat))
-            Dialogs::showMessage (Dialogs::Icon::info, "Firmware Upgrade Succeeded", "Your firmware has been upgraded!");
+            Dialogs::showMessage (icon, report.title, report.text);
 
         steps->pause (600);
     }
-    else if (result.getErrorMessage() == resetFailedText)
-    {
-        Dialogs::showMessage (Dialogs::Icon::info, "Firmware Upgrade Succeeded",
-                              "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, then turn back on for changes to take effect");
-    }
     else
     {
-        Dialogs::showMessage (Dialogs::Icon::warning, "Firmware Upgrade Failed", result.getErrorMessage());
+        Dialogs::showMessage (icon, report.title, report.text);
     }
 
     setStatusText ({});

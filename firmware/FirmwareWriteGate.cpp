@@ -7,6 +7,7 @@ namespace vorlix
 namespace
 {
     int runningWrites = 0;
+    FirmwareWriteGate::Result lastResult;
 
     std::vector<std::function<void()>>& waitingWork()
     {
@@ -18,6 +19,11 @@ namespace
 bool FirmwareWriteGate::isWriteRunning() noexcept
 {
     return runningWrites > 0;
+}
+
+const FirmwareWriteGate::Result& FirmwareWriteGate::getLastResult() noexcept
+{
+    return lastResult;
 }
 
 void FirmwareWriteGate::callWhenWriteEnds (std::function<void()> work)
@@ -44,12 +50,13 @@ FirmwareWriteGate::ScopedWrite::~ScopedWrite()
     end();
 }
 
-void FirmwareWriteGate::ScopedWrite::end()
+void FirmwareWriteGate::ScopedWrite::end (Result result)
 {
     if (! running)
         return;
 
     running = false;
+    lastResult = std::move (result);
 
     if (--runningWrites > 0)
         return;

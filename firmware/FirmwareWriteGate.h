@@ -34,6 +34,18 @@ public:
         called once. */
     static void callWhenWriteEnds (std::function<void()> work);
 
+    /** What the step told of the write that ended last, as its result box
+        shows it: "Firmware Upgrade Succeeded" or "Firmware Upgrade Failed"
+        and the text. Set as the write ends, before any waiting work is
+        called; empty before the first write, and for a write that ended
+        without a result. */
+    struct Result
+    {
+        juce::String title, text;
+    };
+
+    static const Result& getLastResult() noexcept;
+
     //==============================================================================
     /** Marks a write as running from its construction until end() or its
         destruction, whichever comes first. Writes may nest; the waiting work
@@ -44,8 +56,9 @@ public:
         ScopedWrite();
         ~ScopedWrite();
 
-        /** Ends the write here (nothing when it has ended already). */
-        void end();
+        /** Ends the write here with what came of it (nothing when it has
+            ended already). The destructor ends it with an empty result. */
+        void end (Result result = {});
 
     private:
         bool running = true;

@@ -84,6 +84,16 @@ struct RunningRequest
     ~RunningRequest()  { --requestDepth; }
 };
 
+/** The titles of the file choosers that wait, the innermost last. */
+juce::StringArray waitingChoosers;
+
+/** A file chooser's request, for as long as its answer is awaited. */
+struct RunningChooser : RunningRequest
+{
+    explicit RunningChooser (const juce::String& title)   { waitingChoosers.add (title); }
+    ~RunningChooser()                                      { waitingChoosers.remove (waitingChoosers.size() - 1); }
+};
+
 } // namespace
 
 Dialogs::Handler& Dialogs::getHandler()
@@ -97,6 +107,16 @@ Dialogs::Handler& Dialogs::getHandler()
 bool Dialogs::isRequestRunning() noexcept
 {
     return requestDepth > 0;
+}
+
+bool Dialogs::isChooserWaiting() noexcept
+{
+    return ! waitingChoosers.isEmpty();
+}
+
+juce::String Dialogs::getWaitingChooserTitle()
+{
+    return waitingChoosers.isEmpty() ? juce::String() : waitingChoosers[waitingChoosers.size() - 1];
 }
 
 Dialogs::ScopedHandler::ScopedHandler (Handler& handler)
@@ -134,14 +154,14 @@ int Dialogs::runAlertWindow (juce::AlertWindow& window)
 juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::File& initialFileOrFolder,
                                       const juce::String& patterns)
 {
-    const RunningRequest running;
+    const RunningChooser running (title);
     return getHandler().chooseFile ({ false, title, initialFileOrFolder, patterns, false });
 }
 
 juce::File Dialogs::chooseFileToSave (const juce::String& title, const juce::File& initialFileOrFolder,
                                       const juce::String& patterns, bool warnAboutOverwriting)
 {
-    const RunningRequest running;
+    const RunningChooser running (title);
     return getHandler().chooseFile ({ true, title, initialFileOrFolder, patterns, warnAboutOverwriting });
 }
 

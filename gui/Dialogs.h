@@ -109,6 +109,14 @@ public:
         the box, which must not be deleted under it: the program's quit
         closes the box and waits until this is false. */
     static bool isRequestRunning() noexcept;
+
+    /** True while a file chooser waits for its answer further down the call
+        stack. A native chooser is another program's window, which this
+        program cannot close: the quit tells the user what it waits for. */
+    static bool isChooserWaiting() noexcept;
+
+    /** The title of the innermost file chooser that waits; empty when none. */
+    static juce::String getWaitingChooserTitle();
 };
 
 } // namespace NsZ9m

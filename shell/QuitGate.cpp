@@ -18,6 +18,46 @@ namespace
 
     bool quitWaiting = false;
     bool waitingSaid = false;
+    bool chooserSaid = false;
+    int chooserLooks = 0;
+
+    void sayOnce (bool& said, const juce::String& line)
+    {
+        if (std::exchange (said, true))
+            return;
+
+        std::fprintf (stderr, "%s\n", line.toRawUTF8());
+        std::fflush (stderr);
+    }
+
+    /** The write the quit waited for has ended: its result goes to the
+        terminal, since the wizard, and the box that shows it, close before
+        the user may have read it. */
+    void sayWriteResult()
+    {
+        const auto& result = vorlix::FirmwareWriteGate::getLastResult();
+
+        if (result.title.isNotEmpty())
+        {
+            std::fprintf (stderr, "%s\n", QuitGate::resultLine (result.title, result.text).toRawUTF8());
+            std::fflush (stderr);
+        }
+    }
+
+    /** A file chooser that is still there a look after the boxes were
+        dismissed is another program's window: the quit waits for the user's
+        answer there, and says so once. */
+    void sayWhatTheQuitWaitsFor()
+    {
+        if (! NsZ9m::Dialogs::isChooserWaiting())
+        {
+            chooserLooks = 0;
+            return;
+        }
+
+        if (++chooserLooks > 1)
+            sayOnce (chooserSaid, QuitGate::chooserLine (NsZ9m::Dialogs::getWaitingChooserTitle()));
+    }
 
     /** The editor's firmware command is on the call stack: the wizard's
         dialog is open, or the command waits for a send to end first. */
@@ -86,17 +126,19 @@ namespace
 
         if (vorlix::FirmwareWriteGate::isWriteRunning())
         {
-            if (! std::exchange (waitingSaid, true))
-            {
-                std::fprintf (stderr, "%s\n", QuitGate::waitingLine);
-                std::fflush (stderr);
-            }
+            sayOnce (waitingSaid, QuitGate::waitingLine);
 
             // Called from the end of the write, inside the step: the rest
             // from the message loop.
-            vorlix::FirmwareWriteGate::callWhenWriteEnds ([] { juce::MessageManager::callAsync (continueQuit); });
+            vorlix::FirmwareWriteGate::callWhenWriteEnds ([]
+            {
+                sayWriteResult();
+                juce::MessageManager::callAsync (continueQuit);
+            });
             return;
         }
+
+        sayWhatTheQuitWaitsFor();
 
         if (wizardOpen())
         {
@@ -125,6 +167,8 @@ namespace
 
         quitWaiting = false;
         waitingSaid = false;
+        chooserSaid = false;
+        chooserLooks = 0;
         requestApplicationQuit();
     }
 }
@@ -148,4 +192,14 @@ bool QuitGate::holdsQuit()
 bool QuitGate::isQuitWaiting() noexcept
 {
     return quitWaiting;
+}
+
+juce::String QuitGate::resultLine (const juce::String& title, const juce::String& text)
+{
+    return title + ": " + text;
+}
+
+juce::String QuitGate::chooserLine (const juce::String& chooserTitle)
+{
+    return "Quit requested: waiting for an answer in the file chooser \"" + chooserTitle + "\"...";
 }

@@ -28,7 +28,11 @@
     and no tick of the link is on the call stack any more: taking the window
     and the link down there would delete them under the code that paused.
     A box or menu of the editor's that waits for its answer is dismissed, as
-    Escape would, and the quit waits until its caller has gone on.
+    Escape would, and the quit waits until its caller has gone on. A native
+    file chooser cannot be closed from here: the quit waits for the user's
+    answer, and the terminal says so once. The result of a write the quit
+    waited for goes to the terminal too, since its box closes with the
+    wizard.
 
     Message thread only.
 */
@@ -46,4 +50,13 @@ public:
 
     /** The line written to stderr, once, when a quit has to wait for a write. */
     static constexpr const char* waitingLine = "Quit requested: waiting for the firmware upgrade to finish writing the unit...";
+
+    /** The line written to stderr, once, when the write that a quit waited
+        for has ended: the title and the text of the step's result box, which
+        closes with the wizard. */
+    static juce::String resultLine (const juce::String& title, const juce::String& text);
+
+    /** The line written to stderr, once, when a quit waits for the user to
+        answer a file chooser that the program cannot close (a native one). */
+    static juce::String chooserLine (const juce::String& chooserTitle);
 };

@@ -59,8 +59,14 @@ class FirmwareWriteGateStep : public z9test::FirmwareFixture {};
 
 TEST_F (FirmwareWriteGateStep, TheUpgradeStepHoldsTheGateForTheWholeWriteAndOpensItBeforeItsReport)
 {
-    struct Case { const char* what; bool toolFamily; bool m2; };
-    const Case cases[] = { { "tool", true, false }, { "midi", false, false }, { "m2 refusal", true, true } };
+    struct Case { const char* what; bool toolFamily; bool m2; const char* failure; const char* title; };
+    const Case cases[] = {
+        { "tool",         true,  false, nullptr,                 "Firmware Upgrade Succeeded" },
+        { "tool failure", true,  false, "Wrote wrong data!",     "Firmware Upgrade Failed" },
+        { "reset failed", true,  false, "OK. But reset failed!", "Firmware Upgrade Succeeded" },
+        { "midi",         false, false, nullptr,                 "Firmware Upgrade Succeeded" },
+        { "m2 refusal",   true,  true,  nullptr,                 nullptr },
+    };
 
     for (auto& c : cases)
     {
@@ -76,11 +82,16 @@ TEST_F (FirmwareWriteGateStep, TheUpgradeStepHoldsTheGateForTheWholeWriteAndOpen
 
         bool heldDuringTheWrite = false;
         int boxesWhenTheWriteEnded = -1;
+        FirmwareWriteGate::Result resultWhenTheWriteEnded;
         steps->writeResult = [&]
         {
             heldDuringTheWrite = FirmwareWriteGate::isWriteRunning();
-            FirmwareWriteGate::callWhenWriteEnds ([&] { boxesWhenTheWriteEnded = (int) caseDialogs.getRequests().size(); });
-            return juce::Result::ok();
+            FirmwareWriteGate::callWhenWriteEnds ([&]
+            {
+                boxesWhenTheWriteEnded = (int) caseDialogs.getRequests().size();
+                resultWhenTheWriteEnded = FirmwareWriteGate::getLastResult();
+            });
+            return c.failure == nullptr ? juce::Result::ok() : juce::Result::fail (c.failure);
         };
 
         caseDialogs.answerBox (0);
@@ -89,6 +100,16 @@ TEST_F (FirmwareWriteGateStep, TheUpgradeStepHoldsTheGateForTheWholeWriteAndOpen
         EXPECT_EQ (heldDuringTheWrite, ! c.m2);
         EXPECT_EQ (boxesWhenTheWriteEnded, c.m2 ? -1 : 0);
         EXPECT_FALSE (FirmwareWriteGate::isWriteRunning());
-        EXPECT_EQ (caseDialogs.getRequests().size(), 1u);
+        ASSERT_EQ (caseDialogs.getRequests().size(), 1u);
+
+        // The result that the work was told is the one the box then showed.
+        const auto& box = caseDialogs.getRequests()[0].box;
+
+        if (c.title != nullptr)
+        {
+            EXPECT_EQ (box.title, c.title);
+            EXPECT_EQ (resultWhenTheWriteEnded.title, box.title);
+            EXPECT_EQ (resultWhenTheWriteEnded.text, box.message);
+        }
     }
 }

@@ -331,6 +331,8 @@ namespace
     }
 
     struct QuitDuringAToolWrite : QuitDuringUpgradeTest {};
+    struct QuitDuringAFailingToolWrite : QuitDuringUpgradeTest {};
+    struct QuitWhileANativeChooserIsOpen : QuitDuringUpgradeTest {};
     struct QuitDuringAMidiTransfer : QuitDuringUpgradeTest {};
     struct QuitWhileTheWizardIsIdle : QuitDuringUpgradeTest {};
     struct QuitWithNoUpgrader : QuitDuringUpgradeTest {};
@@ -472,6 +474,7 @@ TEST_P (QuitDuringAToolWrite, WaitsForTheWholeImageThenClosesTheWizardAndQuitsOn
     EXPECT_FALSE (firmwareHandOffRunning);
     EXPECT_EQ (app->getMainWindow(), nullptr);
     EXPECT_EQ (countLines (terminal, QuitGate::waitingLine), 1) << terminal;
+    EXPECT_EQ (countLines (terminal, QuitGate::resultLine ("Firmware Upgrade Succeeded", "Your firmware has been upgraded!")), 1) << terminal;
 
     // Saved as the page went; the framework's shutdown after the loop writes nothing more.
     const auto settings = commonSettingsFile();
@@ -485,6 +488,65 @@ INSTANTIATE_TEST_SUITE_P (EveryRoute, QuitDuringAToolWrite,
                           ::testing::Values (Route::trayQuit, Route::systemQuit, Route::ctrlC, Route::sigterm,
                                              Route::sighup, Route::closeButton, Route::editorCtrlQ),
                           routeName);
+
+//==============================================================================
+// The read-back differs: the step's result says so in a box that the quit
+// then closes with the wizard, so the terminal tells it once.
+TEST_P (QuitDuringAFailingToolWrite, TellsTheResultOnTheTerminalOnce)
+{
+    const auto imageFile = scratch / "z9_m_106.bin";
+    juce::MemoryBlock image (3000);
+    juce::Random random (3000);
+    for (size_t i = 0; i < image.getSize(); ++i)
+        image[i] = (char) random.nextInt (255);
+    ASSERT_TRUE (imageFile.replaceWithData (image.getData(), image.getSize()));
+
+    (toolFolder / "faults").replaceWithText ("write held\nread corrupt");
+    dialogs.answerBox (0)    // the warning: OK
+           .answerBox (0);   // "Firmware Upgrade Failed"
+    StderrCapture captured (logFolder / "stderr.txt");
+    bool askedDuringTheWrite = false;
+
+    runUpgrader ([&] (vorlix::UpgraderDialogWindow& w, vorlix::FirmwareUpgradeComponent& wizard)
+    {
+        auto& state = vorlix::upgraderState();
+        state.toolPath = Z9_FAKE_BLHOST;
+        state.automaticStepping = false;
+        state.chosenFirmwarePath = imageFile.getFullPathName();
+        wizard.setStep (3);
+
+        whenReady ([&] { return toolVerbs().contains ("write-memory"); },
+                   [&]
+                   {
+                       quitBy (GetParam());
+                       EXPECT_TRUE (z9test::waitUntil ([] { return QuitGate::isQuitWaiting(); }));
+                       askedDuringTheWrite = vorlix::FirmwareWriteGate::isWriteRunning();
+                       (toolFolder / "go").create();
+                   });
+
+        wizard.getStepButton (4).triggerClick();
+        EXPECT_TRUE (waitUntilClosed (w));
+        return 0;
+    });
+
+    const auto terminal = captured.take();
+    EXPECT_TRUE (askedDuringTheWrite);
+
+    ASSERT_EQ (dialogs.getRequests().size(), 2u);
+    EXPECT_EQ (dialogs.getRequests()[1].box.title, "Firmware Upgrade Failed");
+    EXPECT_EQ (dialogs.getRequests()[1].box.message, "Wrote wrong data!");
+    EXPECT_EQ (countLines (terminal, QuitGate::resultLine ("Firmware Upgrade Failed", "Wrote wrong data!")), 1) << terminal;
+    EXPECT_EQ (countLines (terminal, QuitGate::waitingLine), 1) << terminal;
+
+    // The unverified image was invalidated, and the program ended once.
+    EXPECT_EQ (toolVerbs()[toolVerbs().size() - 1], "flash-erase-region");
+    EXPECT_EQ (stops, 1);
+    EXPECT_EQ (app->getMainWindow(), nullptr);
+    EXPECT_TRUE (commonSettingsFile().existsAsFile());
+}
+
+INSTANTIATE_TEST_SUITE_P (TwoRoutes, QuitDuringAFailingToolWrite,
+                          ::testing::Values (Route::sigterm, Route::trayQuit), routeName);
 
 //==============================================================================
 TEST_P (QuitDuringAMidiTransfer, WaitsForTheWholeImageThenQuitsOnce)
@@ -560,6 +622,7 @@ TEST_P (QuitDuringAMidiTransfer, WaitsForTheWholeImageThenQuitsOnce)
     EXPECT_EQ (app->getMainWindow(), nullptr);
     EXPECT_TRUE (commonSettingsFile().existsAsFile());
     EXPECT_EQ (countLines (terminal, QuitGate::waitingLine), 1) << terminal;
+    EXPECT_EQ (countLines (terminal, QuitGate::resultLine ("Firmware Upgrade Succeeded", "Your firmware has been upgraded!")), 1) << terminal;
 }
 
 INSTANTIATE_TEST_SUITE_P (SomeRoutes, QuitDuringAMidiTransfer,
@@ -675,6 +738,57 @@ TEST_P (QuitWhileAnEditorBoxIsOpen, DismissesTheBoxAndQuitsOnceItsCallerHasGoneO
     EXPECT_NE (app->getMainWindow(), nullptr);
     expectTheHeldQuitToEndTheProgramOnce();
 }
+
+//==============================================================================
+// A native chooser is another program's window, which no quit can close: the
+// quit waits for the user's answer there, and the terminal says so once.
+TEST_P (QuitWhileANativeChooserIsOpen, SaysOnceWhatItWaitsForThenQuitsOnceAnswered)
+{
+    struct NativeChooser final : Dialogs::Handler
+    {
+        int showBox (const Dialogs::Box&) override                 { ADD_FAILURE() << "no box"; return -1; }
+        int runAlertWindow (juce::AlertWindow&) override           { ADD_FAILURE() << "no box"; return 0; }
+
+        juce::File chooseFile (const Dialogs::FileRequest& request) override
+        {
+            title = request.title;
+            open = true;
+            EXPECT_TRUE (z9test::waitUntil ([&] { return answered; }));
+            open = false;
+            return {};   // cancelled
+        }
+
+        juce::String title;
+        bool open = false, answered = false;
+    } chooser;
+
+    Dialogs::ScopedHandler native { chooser };
+    const auto stderrFile = logFolder / "stderr.txt";
+    StderrCapture captured (stderrFile);
+
+    // The quit comes while the chooser is open; the user answers once the
+    // terminal has said what the quit waits for.
+    whenReady ([&] { return chooser.open; }, [&] { quitBy (GetParam()); });
+    Watch answer;
+    answer.ready = [&] { return stderrFile.loadFileAsString().contains ("file chooser"); };
+    answer.act = [&] { chooser.answered = true; };
+    answer.startTimer (2);
+
+    page->getLoadFileButton().triggerClick();
+    EXPECT_TRUE (z9test::waitUntil ([&] { return chooser.answered && ! chooser.open; }));
+
+    EXPECT_EQ (chooser.title, "Load Mapping");
+    EXPECT_NE (app->getMainWindow(), nullptr) << "nothing went while the chooser was open";
+    expectTheHeldQuitToEndTheProgramOnce();
+
+    const auto terminal = captured.take();
+    EXPECT_EQ (countLines (terminal, QuitGate::chooserLine ("Load Mapping")), 1) << terminal;
+    EXPECT_EQ (countLines (terminal, QuitGate::waitingLine), 0) << terminal;
+}
+
+INSTANTIATE_TEST_SUITE_P (SomeRoutes, QuitWhileANativeChooserIsOpen,
+                          ::testing::Values (Route::sigterm, Route::systemQuit, Route::editorCtrlQ),
+                          routeName);
 
 INSTANTIATE_TEST_SUITE_P (EveryRoute, QuitWhileAnEditorBoxIsOpen,
                           ::testing::Values (Route::trayQuit, Route::systemQuit, Route::ctrlC,
