@@ -681,4 +681,5 @@ TEST_F (BlhostWizard, F1DuringTheWriteOpensNoBoxUntilTheStepHasEnded)
     EXPECT_TRUE (z9test::waitUntil ([&] { return dialogs.getRequests().size() == 2; }));
     EXPECT_EQ (dialogs.getRequests()[1].box.title, "\n\nVorlix Firmware Upgrader\n\nV1.66");
     EXPECT_FALSE (wizard.isStepRunning());
+    z9test::writeSnapshot (wizard);
 }

@@ -237,6 +237,51 @@ namespace
             z9test::drainMessageLoop();
         }
 
+        /** An image of random bytes in the case's scratch folder. */
+        juce::MemoryBlock writeImage (const juce::File& file, size_t size)
+        {
+            juce::MemoryBlock image (size);
+            juce::Random random ((juce::int64) size);
+
+            for (size_t i = 0; i < image.getSize(); ++i)
+                image[i] = (char) random.nextInt (255);
+
+            EXPECT_TRUE (file.replaceWithData (image.getData(), image.getSize()));
+            return image;
+        }
+
+        /** Opens the upgrader and runs its "Upgrade" step, writing the image
+            with the stand-in tool, whose faults the case has set ("write
+            held" among them). Once ready holds during the write, the quit
+            comes by the case's route; when the gate holds it, whileHeld runs
+            and the stand-in's write goes on. */
+        void upgradeWithToolQuittingWhen (const juce::File& imageFile, std::function<bool()> ready,
+                                          std::function<void()> whileHeld)
+        {
+            // The watch may outlive this call: it holds copies.
+            runUpgrader ([this, imageFile, ready, whileHeld] (vorlix::UpgraderDialogWindow& w, vorlix::FirmwareUpgradeComponent& wizard)
+            {
+                auto& state = vorlix::upgraderState();
+                state.toolPath = Z9_FAKE_BLHOST;
+                state.automaticStepping = false;
+                state.chosenFirmwarePath = imageFile.getFullPathName();
+                wizard.setStep (3);
+
+                whenReady ([this, ready] { return toolVerbs().contains ("write-memory") && ready(); },
+                           [this, whileHeld]
+                           {
+                               quitBy (GetParam());
+                               EXPECT_TRUE (z9test::waitUntil ([] { return QuitGate::isQuitWaiting(); }));
+                               whileHeld();
+                               (toolFolder / "go").create();
+                           });
+
+                wizard.getStepButton (4).triggerClick();
+                EXPECT_TRUE (waitUntilClosed (w));
+                return 0;
+            });
+        }
+
         /** A quit is held: it then goes on by itself and ends the program
             once, with the window gone and the settings saved. */
         void expectTheHeldQuitToEndTheProgramOnce()
@@ -401,13 +446,8 @@ namespace
 //==============================================================================
 TEST_P (QuitDuringAToolWrite, WaitsForTheWholeImageThenClosesTheWizardAndQuitsOnce)
 {
-    juce::MemoryBlock image (6000);
-    juce::Random random (6000);
-    for (size_t i = 0; i < image.getSize(); ++i)
-        image[i] = (char) random.nextInt (255);
-
     const auto imageFile = scratch / "z9_m_106.bin";
-    ASSERT_TRUE (imageFile.replaceWithData (image.getData(), image.getSize()));
+    const auto image = writeImage (imageFile, 6000);
 
     // The write stops with half the image in the flash until the test lets it go.
     (toolFolder / "faults").replaceWithText ("write held");
@@ -428,30 +468,13 @@ TEST_P (QuitDuringAToolWrite, WaitsForTheWholeImageThenClosesTheWizardAndQuitsOn
 
     StderrCapture captured (logFolder / "stderr.txt");
 
-    runUpgrader ([&] (vorlix::UpgraderDialogWindow& w, vorlix::FirmwareUpgradeComponent& wizard)
+    upgradeWithToolQuittingWhen (imageFile, halfWritten, [&]
     {
-        auto& state = vorlix::upgraderState();
-        state.toolPath = Z9_FAKE_BLHOST;
-        state.automaticStepping = false;
-        state.chosenFirmwarePath = imageFile.getFullPathName();
-        wizard.setStep (3);
+        askedDuringTheWrite = vorlix::FirmwareWriteGate::isWriteRunning() && halfWritten();
 
-        whenReady ([&] { return toolVerbs().contains ("write-memory") && halfWritten(); },
-                   [&]
-                   {
-                       quitBy (GetParam());
-                       EXPECT_TRUE (z9test::waitUntil ([] { return QuitGate::isQuitWaiting(); }));
-                       askedDuringTheWrite = vorlix::FirmwareWriteGate::isWriteRunning() && halfWritten();
-
-                       // Nothing was taken down: not the loop, not the window, not the page.
-                       heldWhileWriting = stops == 0 && app->getMainWindow() != nullptr
-                                            && app->getMainWindow()->getContentComponent() != nullptr;
-                       (toolFolder / "go").create();
-                   });
-
-        wizard.getStepButton (4).triggerClick();
-        EXPECT_TRUE (waitUntilClosed (w));
-        return 0;
+        // Nothing was taken down: not the loop, not the window, not the page.
+        heldWhileWriting = stops == 0 && app->getMainWindow() != nullptr
+                             && app->getMainWindow()->getContentComponent() != nullptr;
     });
 
     const auto terminal = captured.take();
@@ -495,11 +518,7 @@ INSTANTIATE_TEST_SUITE_P (EveryRoute, QuitDuringAToolWrite,
 TEST_P (QuitDuringAFailingToolWrite, TellsTheResultOnTheTerminalOnce)
 {
     const auto imageFile = scratch / "z9_m_106.bin";
-    juce::MemoryBlock image (3000);
-    juce::Random random (3000);
-    for (size_t i = 0; i < image.getSize(); ++i)
-        image[i] = (char) random.nextInt (255);
-    ASSERT_TRUE (imageFile.replaceWithData (image.getData(), image.getSize()));
+    writeImage (imageFile, 3000);
 
     (toolFolder / "faults").replaceWithText ("write held\nread corrupt");
     dialogs.answerBox (0)    // the warning: OK
@@ -507,27 +526,8 @@ TEST_P (QuitDuringAFailingToolWrite, TellsTheResultOnTheTerminalOnce)
     StderrCapture captured (logFolder / "stderr.txt");
     bool askedDuringTheWrite = false;
 
-    runUpgrader ([&] (vorlix::UpgraderDialogWindow& w, vorlix::FirmwareUpgradeComponent& wizard)
-    {
-        auto& state = vorlix::upgraderState();
-        state.toolPath = Z9_FAKE_BLHOST;
-        state.automaticStepping = false;
-        state.chosenFirmwarePath = imageFile.getFullPathName();
-        wizard.setStep (3);
-
-        whenReady ([&] { return toolVerbs().contains ("write-memory"); },
-                   [&]
-                   {
-                       quitBy (GetParam());
-                       EXPECT_TRUE (z9test::waitUntil ([] { return QuitGate::isQuitWaiting(); }));
-                       askedDuringTheWrite = vorlix::FirmwareWriteGate::isWriteRunning();
-                       (toolFolder / "go").create();
-                   });
-
-        wizard.getStepButton (4).triggerClick();
-        EXPECT_TRUE (waitUntilClosed (w));
-        return 0;
-    });
+    upgradeWithToolQuittingWhen (imageFile, [] { return true; },
+                                 [&] { askedDuringTheWrite = vorlix::FirmwareWriteGate::isWriteRunning(); });
 
     const auto terminal = captured.take();
     EXPECT_TRUE (askedDuringTheWrite);
