@@ -21,13 +21,17 @@ namespace
     bool chooserSaid = false;
     int chooserLooks = 0;
 
-    void sayOnce (bool& said, const juce::String& line)
+    /** A line for the terminal that the program was started from. */
+    void say (const juce::String& line)
     {
-        if (std::exchange (said, true))
-            return;
-
         std::fprintf (stderr, "%s\n", line.toRawUTF8());
         std::fflush (stderr);
+    }
+
+    void sayOnce (bool& said, const juce::String& line)
+    {
+        if (! std::exchange (said, true))
+            say (line);
     }
 
     /** The write the quit waited for has ended: its result goes to the
@@ -38,10 +42,7 @@ namespace
         const auto& result = vorlix::FirmwareWriteGate::getLastResult();
 
         if (result.title.isNotEmpty())
-        {
-            std::fprintf (stderr, "%s\n", QuitGate::resultLine (result.title, result.text).toRawUTF8());
-            std::fflush (stderr);
-        }
+            say (QuitGate::resultLine (result.title, result.text));
     }
 
     /** A file chooser that is still there a look after the boxes were
