@@ -130,8 +130,9 @@ namespace
     /** The ways a quit reaches the running program, each through the
         program's own path. On Linux the system's quit comes as SIGTERM (a
         logout, a shutdown, `kill`) or SIGHUP (the terminal has gone), which
-        are raised for real; systemQuit is the framework's call that the
-        system's quit makes on Windows. */
+        are sent to the process for real, as `kill` sends them; systemQuit is
+        the framework's call that the system's quit makes on Windows, and the
+        one the gate itself quits through. */
     enum class Route { trayQuit, systemQuit, ctrlC, sigterm, sighup, closeButton, editorCtrlQ };
 
     /**
@@ -206,9 +207,9 @@ namespace
             {
                 case Route::trayQuit:     DemoTaskbarComponent::onTrayMenuResult (1, window->getTrayEntry()); break;
                 case Route::systemQuit:   app->systemRequestedQuit(); break;
-                case Route::ctrlC:        std::raise (SIGINT); break;
-                case Route::sigterm:      std::raise (SIGTERM); break;
-                case Route::sighup:       std::raise (SIGHUP); break;
+                case Route::ctrlC:        kill (getpid(), SIGINT); break;
+                case Route::sigterm:      kill (getpid(), SIGTERM); break;
+                case Route::sighup:       kill (getpid(), SIGHUP); break;
                 case Route::closeButton:  window->closeButtonPressed(); break;
                 case Route::editorCtrlQ:  EditorHooks::quit(); break;
             }
