@@ -381,8 +381,9 @@ void FirmwareUpgradeComponent::stepUpgrade()
     }
 
     // What the box below will show: told to the write gate as the write
-    // ends, since a quit that waited for the write closes the wizard, box
-    // and all, before the user may have read it.
+    // ends, since a quit that waited for the write, or that comes before the
+    // box has closed, closes the wizard, box and all, before the user may
+    // have read it.
     const auto resetFailed = ! result.wasOk() && result.getErrorMessage() == resetFailedText;
     const auto icon = result.wasOk() || resetFailed ? Dialogs::Icon::info : Dialogs::Icon::warning;
     FirmwareWriteGate::Result report;
@@ -415,6 +416,7 @@ void FirmwareUpgradeComponent::stepUpgrade()
         Dialogs::showMessage (icon, report.title, report.text);
     }
 
+    FirmwareWriteGate::resultRead();
     setStatusText ({});
     setStep (-1);
     targetPortName.clear();

@@ -1,4 +1,5 @@
 #include "firmware/FirmwareWriteGate.h"
+#include <utility>
 #include <vector>
 
 namespace vorlix
@@ -7,7 +8,7 @@ namespace vorlix
 namespace
 {
     int runningWrites = 0;
-    FirmwareWriteGate::Result lastResult;
+    std::optional<FirmwareWriteGate::Result> unreadResult;
 
     std::vector<std::function<void()>>& waitingWork()
     {
@@ -21,9 +22,14 @@ bool FirmwareWriteGate::isWriteRunning() noexcept
     return runningWrites > 0;
 }
 
-const FirmwareWriteGate::Result& FirmwareWriteGate::getLastResult() noexcept
+std::optional<FirmwareWriteGate::Result> FirmwareWriteGate::takeUnreadResult()
 {
-    return lastResult;
+    return std::exchange (unreadResult, std::nullopt);
+}
+
+void FirmwareWriteGate::resultRead() noexcept
+{
+    unreadResult.reset();
 }
 
 void FirmwareWriteGate::callWhenWriteEnds (std::function<void()> work)
@@ -56,7 +62,11 @@ void FirmwareWriteGate::ScopedWrite::end (Result result)
         return;
 
     running = false;
-    lastResult = std::move (result);
+
+    if (result.title.isNotEmpty())
+        unreadResult = std::move (result);
+    else
+        unreadResult.reset();
 
     if (--runningWrites > 0)
         return;

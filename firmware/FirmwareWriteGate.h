@@ -2,6 +2,7 @@
 
 #include "core/base/JuceIncludes.h"
 #include <functional>
+#include <optional>
 
 namespace vorlix
 {
@@ -34,17 +35,25 @@ public:
         called once. */
     static void callWhenWriteEnds (std::function<void()> work);
 
-    /** What the step told of the write that ended last, as its result box
-        shows it: "Firmware Upgrade Succeeded" or "Firmware Upgrade Failed"
-        and the text. Set as the write ends, before any waiting work is
-        called; empty before the first write, and for a write that ended
-        without a result. */
+    /** What the step tells of a write, as its result box shows it:
+        "Firmware Upgrade Succeeded" or "Firmware Upgrade Failed" and the
+        text. */
     struct Result
     {
         juce::String title, text;
     };
 
-    static const Result& getLastResult() noexcept;
+    /** The result of the write that ended last, for as long as the user may
+        not have read it: from the write's end (before any waiting work is
+        called) until the step has shown its result box and the box has
+        closed (resultRead). Whoever closes the wizard meanwhile, its box
+        and all, takes it here to tell it another way; a result is taken
+        once. Empty when there is none to tell. */
+    static std::optional<Result> takeUnreadResult();
+
+    /** Called by the step once its result box has closed (or it showed
+        none): the result needs telling no more. */
+    static void resultRead() noexcept;
 
     //==============================================================================
     /** Marks a write as running from its construction until end() or its
@@ -57,7 +66,8 @@ public:
         ~ScopedWrite();
 
         /** Ends the write here with what came of it (nothing when it has
-            ended already). The destructor ends it with an empty result. */
+            ended already); a result with a title waits to be read. The
+            destructor ends it with none. */
         void end (Result result = {});
 
     private:

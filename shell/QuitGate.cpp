@@ -34,15 +34,14 @@ namespace
             say (line);
     }
 
-    /** The write the quit waited for has ended: its result goes to the
-        terminal, since the wizard, and the box that shows it, close before
-        the user may have read it. */
-    void sayWriteResult()
+    /** A write has ended whose result box has not closed yet (the quit
+        waited for the write, or came just after it): the result goes to the
+        terminal, since the wizard, and the box with it, close before the
+        user may have read it. */
+    void sayUnreadWriteResult()
     {
-        const auto& result = vorlix::FirmwareWriteGate::getLastResult();
-
-        if (result.title.isNotEmpty())
-            say (QuitGate::resultLine (result.title, result.text));
+        if (const auto result = vorlix::FirmwareWriteGate::takeUnreadResult())
+            say (QuitGate::resultLine (result->title, result->text));
     }
 
     /** A file chooser that is still there a look after the boxes were
@@ -133,12 +132,13 @@ namespace
             // from the message loop.
             vorlix::FirmwareWriteGate::callWhenWriteEnds ([]
             {
-                sayWriteResult();
+                sayUnreadWriteResult();
                 juce::MessageManager::callAsync (continueQuit);
             });
             return;
         }
 
+        sayUnreadWriteResult();
         sayWhatTheQuitWaitsFor();
 
         if (wizardOpen())

@@ -30,9 +30,9 @@
     A box or menu of the editor's that waits for its answer is dismissed, as
     Escape would, and the quit waits until its caller has gone on. A native
     file chooser cannot be closed from here: the quit waits for the user's
-    answer, and the terminal says so once. The result of a write the quit
-    waited for goes to the terminal too, since its box closes with the
-    wizard.
+    answer, and the terminal says so once. The result of a write that the
+    quit waited for, or whose box had not closed yet when the quit came,
+    goes to the terminal too, since its box closes with the wizard.
 
     Message thread only.
 */
@@ -51,9 +51,10 @@ public:
     /** The line written to stderr, once, when a quit has to wait for a write. */
     static constexpr const char* waitingLine = "Quit requested: waiting for the firmware upgrade to finish writing the unit...";
 
-    /** The line written to stderr, once, when the write that a quit waited
-        for has ended: the title and the text of the step's result box, which
-        closes with the wizard. */
+    /** The line written to stderr, once, when the quit closes the wizard
+        before the user has read a write's result (the write that the quit
+        waited for, or one whose box was still to come or open): the title
+        and the text of the step's result box, which closes with the wizard. */
     static juce::String resultLine (const juce::String& title, const juce::String& text);
 
     /** The line written to stderr, once, when a quit waits for the user to

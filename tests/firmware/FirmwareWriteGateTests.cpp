@@ -55,6 +55,34 @@ TEST (FirmwareWriteGate, WorkThatStartsAWriteWaitsForThatOne)
     EXPECT_FALSE (FirmwareWriteGate::isWriteRunning());
 }
 
+TEST (FirmwareWriteGate, AResultWaitsToBeReadFromTheWritesEndAndIsTakenOnce)
+{
+    const FirmwareWriteGate::Result failed { "Firmware Upgrade Failed", "Wrote wrong data!" };
+    EXPECT_FALSE (FirmwareWriteGate::takeUnreadResult().has_value());
+
+    {
+        FirmwareWriteGate::ScopedWrite write;
+        EXPECT_FALSE (FirmwareWriteGate::takeUnreadResult().has_value()) << "none while the write runs";
+        write.end (failed);
+    }
+
+    const auto taken = FirmwareWriteGate::takeUnreadResult();
+    ASSERT_TRUE (taken.has_value());
+    EXPECT_EQ (taken->title, failed.title);
+    EXPECT_EQ (taken->text, failed.text);
+    EXPECT_FALSE (FirmwareWriteGate::takeUnreadResult().has_value());
+
+    // Read by the user: nothing to tell.
+    FirmwareWriteGate::ScopedWrite().end (failed);
+    FirmwareWriteGate::resultRead();
+    EXPECT_FALSE (FirmwareWriteGate::takeUnreadResult().has_value());
+
+    // A write that ended without a result leaves none, not the one before.
+    FirmwareWriteGate::ScopedWrite().end (failed);
+    FirmwareWriteGate::ScopedWrite();
+    EXPECT_FALSE (FirmwareWriteGate::takeUnreadResult().has_value());
+}
+
 class FirmwareWriteGateStep : public z9test::FirmwareFixture {};
 
 TEST_F (FirmwareWriteGateStep, TheUpgradeStepHoldsTheGateForTheWholeWriteAndOpensItBeforeItsReport)
@@ -89,7 +117,8 @@ TEST_F (FirmwareWriteGateStep, TheUpgradeStepHoldsTheGateForTheWholeWriteAndOpen
             FirmwareWriteGate::callWhenWriteEnds ([&]
             {
                 boxesWhenTheWriteEnded = (int) caseDialogs.getRequests().size();
-                resultWhenTheWriteEnded = FirmwareWriteGate::getLastResult();
+                if (auto result = FirmwareWriteGate::takeUnreadResult())
+                    resultWhenTheWriteEnded = *result;
             });
             return c.failure == nullptr ? juce::Result::ok() : juce::Result::fail (c.failure);
         };
@@ -101,6 +130,7 @@ TEST_F (FirmwareWriteGateStep, TheUpgradeStepHoldsTheGateForTheWholeWriteAndOpen
         EXPECT_EQ (boxesWhenTheWriteEnded, c.m2 ? -1 : 0);
         EXPECT_FALSE (FirmwareWriteGate::isWriteRunning());
         ASSERT_EQ (caseDialogs.getRequests().size(), 1u);
+        EXPECT_FALSE (FirmwareWriteGate::takeUnreadResult().has_value()) << "read once its box has closed";
 
         // The result that the work was told is the one the box then showed.
         const auto& box = caseDialogs.getRequests()[0].box;

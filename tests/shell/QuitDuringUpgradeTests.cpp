@@ -378,6 +378,7 @@ namespace
 
     struct QuitDuringAToolWrite : QuitDuringUpgradeTest {};
     struct QuitDuringAFailingToolWrite : QuitDuringUpgradeTest {};
+    struct QuitWhileTheResultBoxIsOpen : QuitDuringUpgradeTest {};
     struct QuitWhileANativeChooserIsOpen : QuitDuringUpgradeTest {};
     struct QuitDuringAMidiTransfer : QuitDuringUpgradeTest {};
     struct QuitWhileTheWizardIsIdle : QuitDuringUpgradeTest {};
@@ -547,6 +548,84 @@ TEST_P (QuitDuringAFailingToolWrite, TellsTheResultOnTheTerminalOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P (TwoRoutes, QuitDuringAFailingToolWrite,
+                          ::testing::Values (Route::sigterm, Route::trayQuit), routeName);
+
+//==============================================================================
+// The write has ended and its result box is open, unread, when the quit
+// comes: the box closes with the wizard, so the terminal tells the result.
+TEST_P (QuitWhileTheResultBoxIsOpen, TellsTheResultOnTheTerminalOnceThenQuitsOnce)
+{
+    const auto imageFile = scratch / "z9_m_106.bin";
+    const auto image = writeImage (imageFile, 3000);
+
+    // The warning is answered at once; the result box is a real alert window
+    // in a modal loop of its own, open until the quit dismisses it.
+    struct ResultBox final : Dialogs::Handler
+    {
+        int showBox (const Dialogs::Box& box) override
+        {
+            if (! box.title.startsWith ("Firmware Upgrade "))
+                return 0;
+
+            shown.add (box.title + ": " + box.message);
+            juce::AlertWindow window (box.title, box.message, juce::MessageBoxIconType::NoIcon);
+            window.addButton ("OK", 1);
+            open = true;
+            const auto result = window.runModalLoop() - 1;
+            open = false;
+            return result;
+        }
+
+        int runAlertWindow (juce::AlertWindow& window) override         { return window.runModalLoop(); }
+        juce::File chooseFile (const Dialogs::FileRequest&) override   { return {}; }
+        int showMenu (const juce::PopupMenu&) override                 { return 0; }
+
+        juce::StringArray shown;
+        bool open = false;
+    } boxes;
+
+    Dialogs::ScopedHandler resultBox { boxes };
+    BoxDeadline deadline { 20000 };
+    StderrCapture captured (logFolder / "stderr.txt");
+    bool unreadWhenAsked = false;
+
+    runUpgrader ([&] (vorlix::UpgraderDialogWindow& w, vorlix::FirmwareUpgradeComponent& wizard)
+    {
+        auto& state = vorlix::upgraderState();
+        state.toolPath = Z9_FAKE_BLHOST;
+        state.automaticStepping = false;
+        state.chosenFirmwarePath = imageFile.getFullPathName();
+        wizard.setStep (3);
+
+        whenReady ([&] { return boxes.open; }, [&]
+        {
+            unreadWhenAsked = ! vorlix::FirmwareWriteGate::isWriteRunning() && wizard.isStepRunning();
+            quitBy (GetParam());
+        });
+
+        wizard.getStepButton (4).triggerClick();
+        EXPECT_TRUE (waitUntilClosed (w));
+        return 0;
+    });
+
+    const auto terminal = captured.take();
+    const auto succeeded = QuitGate::resultLine ("Firmware Upgrade Succeeded", "Your firmware has been upgraded!");
+
+    EXPECT_TRUE (unreadWhenAsked);
+    EXPECT_FALSE (deadline.reached) << "the quit left the result box open";
+    EXPECT_EQ (boxes.shown, juce::StringArray (succeeded));
+    EXPECT_EQ (countLines (terminal, succeeded), 1) << terminal;
+    EXPECT_EQ (countLines (terminal, QuitGate::waitingLine), 0) << terminal;
+
+    // The whole write ran, and the program ended once.
+    EXPECT_EQ (toolVerbs(), juce::StringArray ({ "flash-erase-region", "write-memory", "get-property", "read-memory", "reset" }));
+    EXPECT_EQ (juce::MemoryBlock (toolFlash().getData(), image.getSize()), image);
+    EXPECT_EQ (stops, 1);
+    EXPECT_EQ (app->getMainWindow(), nullptr);
+    EXPECT_TRUE (commonSettingsFile().existsAsFile());
+}
+
+INSTANTIATE_TEST_SUITE_P (TwoRoutes, QuitWhileTheResultBoxIsOpen,
                           ::testing::Values (Route::sigterm, Route::trayQuit), routeName);
 
 //==============================================================================
