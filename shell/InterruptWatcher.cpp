@@ -29,7 +29,19 @@ InterruptWatcher::InterruptWatcher (std::function<void()> onInterruptToUse)
     action.sa_flags = SA_RESTART;
 
     for (size_t i = 0; i < std::size (quitSignals); ++i)
-        sigaction (quitSignals[i], &action, &previousActions[i]);
+    {
+        const auto signal = quitSignals[i];
+        sigaction (signal, nullptr, &previousActions[i]);
+
+        // Whoever started the program and ignored SIGTERM or SIGHUP for it
+        // (nohup, so that it outlives its terminal) meant it to go on: they
+        // stay ignored. SIGINT's disposition from the start is gone by now,
+        // since the framework put its own handler in its place.
+        if (signal != SIGINT && previousActions[i].sa_handler == SIG_IGN)
+            continue;
+
+        sigaction (signal, &action, nullptr);
+    }
 
     // A terminal or pipe that has gone (SIGHUP's usual cause) must not end
     // the program when the quit writes its line there: the write just fails.

@@ -13,10 +13,11 @@
     it dispatches, whatever the program is doing, even in the middle of a
     firmware write. While this object lives, each of them only sets a flag; a
     timer on the message thread finds it and calls onInterrupt, which quits
-    the way the program's other quits do. The previous handlers come back when
-    it goes. SIGPIPE is ignored meanwhile: a line written to a terminal or
-    pipe that has gone (what usually comes with SIGHUP) fails instead of
-    ending the program.
+    the way the program's other quits do. SIGTERM or SIGHUP that the program
+    was started with ignored (as nohup starts it) stay ignored. The previous
+    handlers come back when it goes. SIGPIPE is ignored meanwhile: a line
+    written to a terminal or pipe that has gone (what usually comes with
+    SIGHUP) fails instead of ending the program.
 
     Made by the application in its windowed start; one at a time. The
     handler may run on any thread; everything else is message thread only.

@@ -175,6 +175,16 @@ void failWindowedTestsClearlyWithoutADisplay()
         withoutDisplay::install();
 }
 
+// The quit signals start at their defaults, as for a program started from a
+// terminal, whatever started the test run (nohup, or a script's background
+// job, which start it with some of them ignored): the application under test
+// keeps a signal that it was started with ignored.
+void resetQuitSignals()
+{
+    for (auto s : { SIGINT, SIGTERM, SIGHUP })
+        signal (s, SIG_DFL);
+}
+
 } // namespace
 
 // Every test runs with JUCE's message manager up, on this thread, so tests can
@@ -194,6 +204,7 @@ void failWindowedTestsClearlyWithoutADisplay()
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    resetQuitSignals();
     pinFonts();
     keepWindowLibrariesLoaded();
     failWindowedTestsClearlyWithoutADisplay();

@@ -154,6 +154,43 @@ INSTANTIATE_TEST_SUITE_P (TermAndHup, QuitSignalTest, ::testing::Values (SIGTERM
                               return info.param == SIGTERM ? "SIGTERM" : "SIGHUP";
                           });
 
+// Started through nohup, to outlive its terminal: the terminal's end (SIGHUP)
+// stays ignored, as its starter asked, and SIGTERM still quits it cleanly.
+TEST_F (ProgramSavingTest, StartedUnderNohupItOutlivesItsTerminalAndStillQuitsOnSIGTERM)
+{
+    z9test::FileWriteCounter writes (settingsFile);
+    z9test::ProgramRun run (scratch, display.getName());
+    run.startUnderNohup();
+    ASSERT_TRUE (run.start());
+
+    z9test::XProbe probe (display.getName());
+    ASSERT_NE (probe.waitForPaintedWindow (editorTitle(), startTimeoutMs).id, 0u) << run.getOutput();
+
+    // What the running program does with each signal, as the system keeps it.
+    const auto signalMask = [&] (const char* field)
+    {
+        for (auto& line : juce::StringArray::fromLines (juce::File ("/proc/" + juce::String (run.getPid()) + "/status").loadFileAsString()))
+            if (line.startsWith (field))
+                return (juce::uint64) line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
+
+        return (juce::uint64) 0;
+    };
+    const auto bit = [] (int signal) { return (juce::uint64) 1 << (signal - 1); };
+
+    EXPECT_NE (signalMask ("SigIgn:") & bit (SIGHUP), 0u) << "SIGHUP is ignored";
+    EXPECT_NE (signalMask ("SigCgt:") & bit (SIGTERM), 0u) << "SIGTERM is taken";
+
+    run.sendSignal (SIGHUP);
+    EXPECT_TRUE (run.isRunning());
+    run.sendSignal (SIGTERM);
+
+    int code = -1;
+    ASSERT_TRUE (run.waitForExit (exitTimeoutMs, code)) << run.getOutput();
+    EXPECT_EQ (code, 0) << run.getOutput();
+    expectCleanEnd (run.getOutput());
+    EXPECT_EQ (writes.count(), 1);
+}
+
 // The X server ends under the program, as at the end of many desktop
 // sessions: the first start's whole store is written before the process goes.
 TEST_F (ProgramWithoutSettingsTest, WhenTheDisplayEndsTheSettingsAreWrittenWhole)

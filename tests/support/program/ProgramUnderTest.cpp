@@ -68,9 +68,23 @@ namespace
         for (auto fd : closeInChild)
             posix_spawn_file_actions_addclose (&actions, fd);
 
+        // The signals a quit comes by start at their defaults, as from a
+        // terminal, whatever this process does with them.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t defaults;
+        sigemptyset (&defaults);
+
+        for (auto s : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
+            sigaddset (&defaults, s);
+
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+
         pid_t pid = -1;
-        const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(),
+        const auto result = posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(),
                                           env != nullptr ? envp.data() : environ);
+        posix_spawnattr_destroy (&attributes);
         posix_spawn_file_actions_destroy (&actions);
         return result == 0 ? pid : -1;
     }
@@ -314,6 +328,9 @@ bool ProgramRun::start()
     if (otherUid >= 0)
         args.addArray ({ "setpriv", "--reuid=" + juce::String (otherUid), "--regid=" + juce::String (otherGid),
                          "--clear-groups", "--" });
+
+    if (underNohup)
+        args.add ("nohup");
 
     args.add (programFile.getFullPathName());
     args.addArray (arguments);

@@ -118,6 +118,12 @@ public:
         with no supplementary groups) with the given HOME. Call before start(). */
     void runAsUser (uid_t uid, gid_t gid, const juce::File& home);
 
+    /** Makes the run start through nohup, with SIGHUP ignored, as a user
+        starts a program that is to outlive its terminal. Call before start();
+        otherwise a run starts with the quit signals at their defaults, as
+        from a terminal. */
+    void startUnderNohup()   { underNohup = true; }
+
     /** Starts the process; false when it could not be started. */
     bool start();
 
@@ -144,7 +150,7 @@ private:
     pid_t pid = -1;
     int otherUid = -1, otherGid = -1;
     juce::File otherHome;
-    bool ended = false;
+    bool ended = false, underNohup = false;
     int exitCode = -1;
     double startTimeMs = 0;
 
