@@ -129,12 +129,9 @@ namespace
             sayOnce (waitingSaid, QuitGate::waitingLine);
 
             // Called from the end of the write, inside the step: the rest
-            // from the message loop.
-            vorlix::FirmwareWriteGate::callWhenWriteEnds ([]
-            {
-                sayUnreadWriteResult();
-                juce::MessageManager::callAsync (continueQuit);
-            });
+            // (the result's line first) from the message loop, which turns
+            // before the step's result box can have closed.
+            vorlix::FirmwareWriteGate::callWhenWriteEnds ([] { juce::MessageManager::callAsync (continueQuit); });
             return;
         }
 
