@@ -5,6 +5,7 @@
 #include "core/base/StoredNumber.h"
 #include "core/model/DawId.h"
 #include "editor/EditorForwarders.h"
+#include "editor/PanelLayout.h"
 #include "core/sync/Host.h"
 #include "core/sync/StoreEdits.h"
 #include "core/sync/SyncTimer.h"
@@ -39,10 +40,6 @@ namespace
         return l;
     }
 
-    /** The strip positions of the knobs and faders, computed as the layout
-        of the surface's panel gives them. */
-    float knobStripX (int k)    { return (float) ((40 * k + 3) + 12 * (2.1 * k + 1.0)); }
-    float faderStripX (int p)   { return (float) ((40 * p + 2) + 12 * (2.1 * p + 1.0)); }
     float pedalX (int r)        { return (float) ((r + 0.8) * 172.8 + 6 * (2.1 * r + 2.0)); }
 }
 
@@ -325,20 +322,20 @@ void MixerSection::resized()
     }
 
     // 2. knob strips
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < PanelLayout::numStrips; ++k)
     {
-        const auto x = knobStripX (k);
+        const auto x = PanelLayout::knobStripX (k);
         knobLabels[(size_t) k]->setBounds ((int) (x - 6), 32, 52, 25);
-        knobButtons[(size_t) k]->setBounds ((int) x, 57, 40, 40);
+        knobButtons[(size_t) k]->setBounds (PanelLayout::knobBounds (k));
         knobRowButtons[(size_t) k]->setBounds ((int) (x - 6), 99, 52, 25);
     }
 
     // 3. the grid band under the knob band
     auto area = getLocalBounds();
-    area.removeFromTop (96);
-    area.removeFromTop (25);
+    area.removeFromTop (PanelLayout::knobBand);
+    area.removeFromTop (PanelLayout::knobRowBand);
     const auto gridTop = area.getY();
-    area.removeFromTop (196);
+    area.removeFromTop (PanelLayout::gridBand);
 
     for (int j = 0; j < 32; ++j)
     {
@@ -347,13 +344,14 @@ void MixerSection::resized()
     }
 
     // 4. fader strips
-    const auto faderTop = area.removeFromLeft (64).reduced (12).getY() - 3;
+    const auto faderTop = area.removeFromLeft (PanelLayout::faderSliceWidth)
+                              .reduced (PanelLayout::faderSliceInset).getY() - PanelLayout::faderRaise;
 
-    for (int p = 0; p < 8; ++p)
+    for (int p = 0; p < PanelLayout::numStrips; ++p)
     {
-        const auto x = faderStripX (p);
+        const auto x = PanelLayout::faderStripX (p);
         faderLabels[(size_t) p]->setBounds ((int) (x - 6), faderTop - 25, 52, 25);
-        faderButtons[(size_t) p]->setBounds ((int) x, faderTop, 40, 80);
+        faderButtons[(size_t) p]->setBounds ((int) x, faderTop, PanelLayout::faderWidth, PanelLayout::faderHeight);
         faderRowButtons[(size_t) p]->setBounds ((int) (x - 6), faderTop + 82, 52, 25);
     }
 

@@ -3,6 +3,7 @@
 // The images are committed; run this again only when a picture changes.
 
 #include "gui/JuceGuiIncludes.h"
+#include "editor/PanelLayout.h"
 
 namespace
 {
@@ -80,25 +81,114 @@ namespace
         return image;
     }
 
+    /** A knob seen from above inside its hot spot: a scale of dots around a
+        light cap with its shadow, and a dark pointer line at angle (radians,
+        0 pointing up, clockwise). */
+    void drawKnob (juce::Graphics& g, juce::Rectangle<float> spot, float angle)
+    {
+        const auto c = spot.getCentre();
+        const auto capRadius = spot.getWidth() * 0.4f;
+
+        g.setColour (juce::Colour (0xff5c6168));
+
+        for (int i = 0; i <= 10; ++i)
+        {
+            const auto a = juce::degreesToRadians (-135.0f + 27.0f * (float) i);
+            const auto dot = c.getPointOnCircumference (capRadius + 3.5f, a);
+            g.fillEllipse (juce::Rectangle<float> (2.0f, 2.0f).withCentre (dot));
+        }
+
+        g.setColour (juce::Colours::black.withAlpha (0.25f));
+        g.fillEllipse (juce::Rectangle<float> (capRadius * 2.0f + 2.0f, capRadius * 2.0f + 2.0f).withCentre (c.translated (1.0f, 2.0f)));
+
+        const auto cap = juce::Rectangle<float> (capRadius * 2.0f, capRadius * 2.0f).withCentre (c);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd6d9de), c.x - capRadius * 0.4f, c.y - capRadius * 0.5f,
+                                                 juce::Colour (0xff8e939a), c.x + capRadius * 0.7f, c.y + capRadius, true));
+        g.fillEllipse (cap);
+
+        g.setColour (juce::Colour (0xff2c2f33));
+        g.drawLine (juce::Line<float> (c.getPointOnCircumference (capRadius * 0.15f, angle),
+                                       c.getPointOnCircumference (capRadius * 0.85f, angle)), 3.0f);
+    }
+
+    /** A fader seen from above inside its hot spot: a dark slot down its
+        middle between two scales, and a light cap with a centre line at
+        position (0 at the top, 1 at the bottom of its travel). */
+    void drawFader (juce::Graphics& g, juce::Rectangle<float> spot, float position)
+    {
+        const auto cx = spot.getCentreX();
+        const auto slot = juce::Rectangle<float> (cx - 2.5f, spot.getY() + 6.0f, 5.0f, spot.getHeight() - 12.0f);
+
+        g.setColour (juce::Colour (0xff5c6168));
+
+        for (int i = 0; i <= 8; ++i)
+        {
+            const auto y = slot.getY() + 2.0f + (slot.getHeight() - 4.0f) * (float) i / 8.0f;
+            const auto tick = i % 4 == 0 ? 7.0f : 4.0f;
+            g.drawLine (cx - 8.0f - tick, y, cx - 8.0f, y, 1.0f);
+            g.drawLine (cx + 8.0f, y, cx + 8.0f + tick, y, 1.0f);
+        }
+
+        g.setColour (juce::Colour (0xff050506));
+        g.fillRoundedRectangle (slot, 2.0f);
+
+        const auto capHeight = 14.0f;
+        const auto capY = slot.getY() + (slot.getHeight() - capHeight) * position;
+        const auto cap = juce::Rectangle<float> (cx - 14.0f, capY, 28.0f, capHeight);
+
+        g.setColour (juce::Colours::black.withAlpha (0.25f));
+        g.fillRoundedRectangle (cap.translated (1.0f, 2.0f), 2.0f);
+
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe2e4e8), cx, cap.getY(),
+                                                 juce::Colour (0xffa4a8ae), cx, cap.getBottom(), false));
+        g.fillRoundedRectangle (cap, 2.0f);
+
+        g.setColour (juce::Colour (0xff3a3d42));
+        g.fillRect (cap.withSizeKeepingCentre (cap.getWidth() - 4.0f, 2.0f));
+    }
+
+    /** The general settings section's panel, drawn at the section's size so
+        that it covers the section pixel for pixel: the surface's eight knobs
+        and eight faders, each under the hot spot that the section puts over
+        it (PanelLayout), on a dark plate with a recess for each band. */
     juce::Image panelBackground()
     {
-        juce::Image image (juce::Image::RGB, 600, 600, true);
+        using namespace NsZ9m;
+        const auto w = PanelLayout::sectionWidth, h = PanelLayout::sectionHeight;
+
+        juce::Image image (juce::Image::RGB, w, h, true);
         juce::Graphics g (image);
 
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3b4048), 0.0f, 0.0f,
-                                                 juce::Colour (0xff1d2025), 0.0f, 600.0f, false));
+                                                 juce::Colour (0xff23262b), 0.0f, (float) h, false));
         g.fillAll();
 
-        g.setColour (juce::Colours::white.withAlpha (0.05f));
+        g.setColour (brandOrange.withAlpha (0.35f));
+        g.fillRect (0, 0, w, 4);
 
-        for (int i = 0; i <= 600; i += 25)
+        // The recesses of the knob band and the fader band, around the strips.
+        const auto stripsLeft = (float) PanelLayout::knobBounds (0).getX() - 9.0f;
+        const auto stripsRight = (float) PanelLayout::knobBounds (PanelLayout::numStrips - 1).getRight() + 9.0f;
+        const auto knobTop = (float) PanelLayout::knobTop;
+        const auto faderTop = (float) PanelLayout::faderTop;
+
+        for (auto band : { juce::Rectangle<float> (stripsLeft, knobTop - 28.0f, stripsRight - stripsLeft, 98.0f),
+                           juce::Rectangle<float> (stripsLeft, faderTop - 28.0f, stripsRight - stripsLeft, 140.0f) })
         {
-            g.drawHorizontalLine (i, 0.0f, 600.0f);
-            g.drawVerticalLine (i, 0.0f, 600.0f);
+            g.setColour (juce::Colours::black.withAlpha (0.18f));
+            g.fillRoundedRectangle (band, 8.0f);
+            g.setColour (juce::Colours::white.withAlpha (0.08f));
+            g.drawRoundedRectangle (band, 8.0f, 1.0f);
         }
 
-        g.setColour (brandOrange.withAlpha (0.35f));
-        g.fillRect (0, 0, 600, 4);
+        for (int i = 0; i < PanelLayout::numStrips; ++i)
+        {
+            // Knobs and caps stand where a session left them, not all alike.
+            const auto turn = (float) ((i * 3) % PanelLayout::numStrips) / (float) (PanelLayout::numStrips - 1);
+            drawKnob (g, PanelLayout::knobBounds (i).toFloat(), juce::degreesToRadians (-135.0f + 270.0f * turn));
+            drawFader (g, PanelLayout::faderBounds (i).toFloat(), 0.2f + 0.6f * (1.0f - turn));
+        }
+
         return image;
     }
 
