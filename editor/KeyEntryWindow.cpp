@@ -1,4 +1,5 @@
 #include "editor/KeyEntryWindow.h"
+#include "core/model/KeyTables.h"
 #include "core/sync/StoreEdits.h"
 
 namespace NsZ9m
@@ -16,6 +17,22 @@ void resetCapturedHotkeys()
 namespace
 {
     constexpr int maxCombinations = 3;
+
+    /** With Shift held, the system reports the character that the key types
+        ('!' for Shift+1), while the surface sends a key and its modifiers: such
+        a character becomes its key on a US keyboard, Shift kept. The typed
+        character stays the key press's text, so "shift + /" is not taken for a
+        plain slash. */
+    juce::KeyPress withUsKey (const juce::KeyPress& key)
+    {
+        if (! key.getModifiers().isShiftDown())
+            return key;
+
+        const auto usKey = getUsKeyOfShiftedCharacter ((juce::juce_wchar) key.getKeyCode());
+
+        return usKey != 0 ? juce::KeyPress ((int) usKey, key.getModifiers(), key.getTextCharacter())
+                          : key;
+    }
 }
 
 //==============================================================================
@@ -86,8 +103,9 @@ juce::String KeyEntryWindow::capturedText() const
     return shown.joinIntoString (", ").toUpperCase();
 }
 
-bool KeyEntryWindow::keyPressed (const juce::KeyPress& key)
+bool KeyEntryWindow::keyPressed (const juce::KeyPress& pressed)
 {
+    const auto key = withUsKey (pressed);
     const auto description = key.getTextDescription();
 
     // A key without a description has nothing to replace before the first

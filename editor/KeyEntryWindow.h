@@ -24,8 +24,10 @@ void resetCapturedHotkeys();
     The modal "New hotkey" window: it captures up to three key combinations,
     every key included (Escape, Return and Tab do not close it), and shows
     them as they come, e.g. "CTRL + A, SHIFT + F5". A fourth combination
-    starts a new list. A key that the surface cannot send (one that the key
-    table does not know, such as a shifted digit on some keyboards) is
+    starts a new list. A digit or punctuation key held with Shift, which the
+    system reports as the character it types ('!'), is taken as its key on a
+    US keyboard with Shift (Shift+1). A key that the surface cannot send (one
+    that the key table does not know, such as a character on no US key) is
     refused with a message saying so.
 
     OK publishes the capture in capturedHotkeys and lastKeyEntryKind; Cancel

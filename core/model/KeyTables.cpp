@@ -97,6 +97,17 @@ const juce::Array<juce::String>& keyDescriptions()    { return keyTables().descr
 juce::String getKeyCaption (int usage)        { return hidUsageCaptions()[usage]; }
 juce::String getKeyDescription (int usage)    { return keyDescriptions()[usage]; }
 
+juce::juce_wchar getUsKeyOfShiftedCharacter (juce::juce_wchar c)
+{
+    // The shifted characters of the digit and punctuation keys, and below
+    // each the key's own character.
+    static const juce::String shifted   ("~!@#$%^&*()_+{}|:\"<>?");
+    static const juce::String unshifted ("`1234567890-=[]\\;',./");
+
+    const auto index = c != 0 ? shifted.indexOfChar (c) : -1;
+    return index >= 0 ? unshifted[index] : 0;
+}
+
 const juce::String& keyboardCharacters()
 {
     static const juce::String chars = juce::String ("`1234567890-=qwertyuiop[]asdfghjkl;'\\zxcvbnm,./")

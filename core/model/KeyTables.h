@@ -26,6 +26,12 @@ const juce::Array<juce::String>& keyDescriptions();
 juce::String getKeyCaption (int usage);
 juce::String getKeyDescription (int usage);
 
+/** The character of the key that types c with Shift on a US keyboard (the
+    layout that the usage ids name): '1' for '!', '/' for '?', '=' for '+'.
+    0 for a character that no US key types with Shift; letters are left out
+    (their key is the same letter). Any thread. */
+juce::juce_wchar getUsKeyOfShiftedCharacter (juce::juce_wchar c);
+
 /** The 95 printable ASCII characters in US keyboard order: the unshifted rows,
     a space, then the shifted rows. The editors' name fields accept only these. */
 const juce::String& keyboardCharacters();

@@ -16,7 +16,7 @@ namespace
 
     const juce::KeyPress ctrlA ('a', juce::ModifierKeys::ctrlModifier, 'a');
     const juce::KeyPress shiftF5 (juce::KeyPress::F5Key, juce::ModifierKeys::shiftModifier, 0);
-    const juce::KeyPress shiftOne ('!', juce::ModifierKeys::shiftModifier, '!');   // a shifted digit as Linux reports it
+    const juce::KeyPress shiftPound (0xa3, juce::ModifierKeys::shiftModifier, 0xa3);   // a character on no US key
 
     juce::KeyPress plain (int keyCode)   { return juce::KeyPress (keyCode, juce::ModifierKeys(), 0); }
 
@@ -91,10 +91,11 @@ TEST_F (HotkeyPageTest, TheWindowCapturesUpToThreeCombinationsAndEveryKey)
     EXPECT_EQ (w.getShownMessage(), "RETURN, TAB");
 
     // a key the surface cannot send is refused, and the window says so
-    EXPECT_TRUE (w.keyPressed (shiftOne));
+    EXPECT_TRUE (w.keyPressed (shiftPound));
     EXPECT_EQ (w.getCount(), 2);
     EXPECT_TRUE (w.getShownMessage().startsWith ("RETURN, TAB\n")) << w.getShownMessage();
-    EXPECT_TRUE (w.getShownMessage().contains ("SHIFT + ! cannot be sent")) << w.getShownMessage();
+    EXPECT_TRUE (w.getShownMessage().contains (juce::CharPointer_UTF8 ("SHIFT + \xc2\xa3 cannot be sent")))
+        << w.getShownMessage();
     EXPECT_EQ (w.getKeys()[2], juce::KeyPress());
 }
 
@@ -152,6 +153,96 @@ TEST_F (HotkeyPageTest, ClickToChangeWritesTheCapturedHotkeyIntoTheSelectedContr
     EXPECT_EQ (nameButton (7).getButtonText(), hotkeys().getNameField().getText());
     EXPECT_TRUE (hotkeys().getNameField().isVisible());
     snapshot (*page);
+}
+
+TEST_F (HotkeyPageTest, ShiftWithADigitOrPunctuationKeyIsStoredAsTheUsKeyWithShift)
+{
+    setSlotDaw (1, cubase);
+    showPage();
+    select (nameButton (7));
+
+    constexpr int shift = juce::ModifierKeys::shiftModifier, ctrl = juce::ModifierKeys::ctrlModifier;
+
+    // What Linux reports (the typed character; none with Ctrl held), what the
+    // window shows, and the key stored: its usage id and caption, with the
+    // modifiers held.
+    struct Case { int keyCode, modifiers; juce::juce_wchar typed; const char* shown; int usage; const char* caption; };
+
+    const Case cases[] = {
+        { '!', shift, '!', "SHIFT + 1", 0x1E, "1" },
+        { '@', shift, '@', "SHIFT + 2", 0x1F, "2" },
+        { '#', shift, '#', "SHIFT + 3", 0x20, "3" },
+        { '$', shift, '$', "SHIFT + 4", 0x21, "4" },
+        { '%', shift, '%', "SHIFT + 5", 0x22, "5" },
+        { '^', shift, '^', "SHIFT + 6", 0x23, "6" },
+        { '&', shift, '&', "SHIFT + 7", 0x24, "7" },
+        { '*', shift, '*', "SHIFT + 8", 0x25, "8" },
+        { '(', shift, '(', "SHIFT + 9", 0x26, "9" },
+        { ')', shift, ')', "SHIFT + 0", 0x27, "0" },
+        { '_', shift, '_', "SHIFT + -", 0x2D, "-" },
+        { '+', shift, '+', "SHIFT + =", 0x2E, "=" },
+        { '{', shift, '{', "SHIFT + [", 0x2F, "[" },
+        { '}', shift, '}', "SHIFT + ]", 0x30, "]" },
+        { '|', shift, '|', "SHIFT + \\", 0x31, "\\" },
+        { ':', shift, ':', "SHIFT + ;", 0x33, ";" },
+        { '"', shift, '"', "SHIFT + '", 0x34, "'" },
+        { '~', shift, '~', "SHIFT + `", 0x35, "`" },
+        { '<', shift, '<', "SHIFT + ,", 0x36, "," },
+        { '>', shift, '>', "SHIFT + .", 0x37, "." },
+        { '?', shift, '?', "SHIFT + /", 0x38, "/" },
+        { '@', ctrl | shift, 0, "CTRL + SHIFT + 2", 0x1F, "2" },
+        { 'A', shift, 'A', "SHIFT + A", 0x04, "A" },       // a letter stays itself
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::KeyPress reported (c.keyCode, juce::ModifierKeys (c.modifiers), c.typed);
+        juce::String shown;
+
+        ScriptedDialogs dialogs;
+        dialogs.answerAlertWindow ([&] (juce::AlertWindow& w)
+        {
+            auto& window = dynamic_cast<KeyEntryWindow&> (w);
+            window.keyPressed (reported);
+            shown = window.getShownMessage();
+            window.buttonClicked (window.getOkButton());
+            return 1;
+        });
+
+        hotkeys().getChangeButton().triggerClick();
+        ASSERT_TRUE (z9test::waitUntil ([&] { return dialogs.allAnswersUsed(); })) << c.shown;
+
+        const auto n = ctl (7);
+        EXPECT_EQ (shown, c.shown);
+        EXPECT_EQ ((int) n[Ids::key], c.usage) << c.shown;
+        EXPECT_EQ (n[Ids::keyName].toString(), c.caption) << c.shown;
+        EXPECT_TRUE ((bool) n[Ids::shift]) << c.shown;
+        EXPECT_EQ ((bool) n[Ids::ctrl], (c.modifiers & ctrl) != 0) << c.shown;
+        EXPECT_FALSE ((bool) n[Ids::alt]) << c.shown;
+        EXPECT_EQ ((int) n[Ids::key2], 0) << c.shown;
+    }
+
+    EXPECT_EQ (hotkeys().getKeysLabel().getText().upToFirstOccurrenceOf ("\n", false, false), "SHIFT+A");
+}
+
+TEST_F (HotkeyPageTest, ACharacterOnNoUsKeyIsRefusedAsBefore)
+{
+    // Without Shift a character is not moved onto a shifted key (a layout
+    // where '!' has a key of its own); a character that no US key types
+    // stays refused.
+    const juce::KeyPress refused[] = { shiftPound,
+                                       juce::KeyPress ('!', juce::ModifierKeys(), '!'),
+                                       juce::KeyPress (0xc9, juce::ModifierKeys::shiftModifier, 0xc9) };
+
+    for (const auto& key : refused)
+    {
+        KeyEntryWindow w;
+        w.keyPressed (ctrlA);
+        EXPECT_TRUE (w.keyPressed (key));
+        EXPECT_EQ (w.getCount(), 1) << key.getTextDescription();
+        EXPECT_EQ (w.getShownMessage(), "CTRL + A\n" + key.getTextDescription().toUpperCase()
+                                        + " cannot be sent by the surface. Please press another key.");
+    }
 }
 
 TEST_F (HotkeyPageTest, OkWithoutAKeyOnlyMarksTheSlotAndCancelDoesNothing)
