@@ -11,6 +11,7 @@ bool isDragging = false;
 bool dropArmed = true;
 juce::Point<int> dragStartPosition;
 juce::Point<int> dropPosition;
+juce::File lastMappingFolder;
 
 void resetEditorState()
 {

@@ -40,8 +40,14 @@ extern juce::Point<int> dragStartPosition;
 /** The mouse's screen position at the last mouse-up. */
 extern juce::Point<int> dropPosition;
 
+/** The folder of the mapping file last saved or loaded in this run, where
+    the choosers of SAVE FILE and LOAD FILE start; none before the first. It
+    outlives the editor pages: resetEditorState leaves it. */
+extern juce::File lastMappingFolder;
+
 /** The values a new editor page starts with: no selection, no drag, a drop
-    armed; nameButtons and dragStartPosition are left as they are. */
+    armed; nameButtons, dragStartPosition and lastMappingFolder are left as
+    they are. */
 void resetEditorState();
 
 /** Switches the current button off without notification, if there is one. */

@@ -756,14 +756,42 @@ void MainComp::lockClicked()
     }
 }
 
+juce::File MainComp::withMappingExtension (const juce::File& chosen)
+{
+    // A name without an extension of its own gets the one the chooser offers,
+    // as a desktop's save dialog gives it: "mymap" is saved as "mymap.ostrik".
+    // A leading dot starts a hidden file's name, not an extension; a trailing
+    // one gets the extension after it.
+    const auto name = chosen.getFileName();
+    const auto dot = name.lastIndexOfChar ('.');
+
+    if (name.isEmpty() || (dot > 0 && dot < name.length() - 1))
+        return chosen;
+
+    return chosen.getSiblingFile (name + (dot == name.length() - 1 ? "" : ".") + mappingFileExtension);
+}
+
+juce::File MainComp::getMappingChooserFolder()
+{
+    // The folder may have gone since.
+    return lastMappingFolder.isDirectory() ? lastMappingFolder : getUserHomeFolder();
+}
+
 void MainComp::saveFileClicked()
 {
-    const auto file = Dialogs::chooseFileToSave ("Save Mapping", {}, "*.ostrik", false);
+    const auto chosen = Dialogs::chooseFileToSave ("Save Mapping", getMappingChooserFolder(),
+                                                   "*." + juce::String (mappingFileExtension), false);
 
-    if (file == juce::File())
+    if (chosen == juce::File())
         return;
 
+    // The chooser warns of no existing file: one of the full name is written
+    // over, as one of the typed name would be.
+    const auto file = withMappingExtension (chosen);
     const auto result = host().saveMappingFile (file);
+
+    if (result.wasOk())
+        lastMappingFolder = file.getParentDirectory();
 
     Dialogs::showMessage (Dialogs::Icon::none, {},
                           result.wasOk() ? saveFileButton.getButtonText() + " successfully!"
@@ -772,7 +800,8 @@ void MainComp::saveFileClicked()
 
 void MainComp::loadFileClicked()
 {
-    const auto file = Dialogs::chooseFileToOpen ("Load Mapping", {}, "*.ostrik");
+    const auto file = Dialogs::chooseFileToOpen ("Load Mapping", getMappingChooserFolder(),
+                                                 "*." + juce::String (mappingFileExtension));
 
     if (file == juce::File())
         return;
@@ -781,9 +810,14 @@ void MainComp::loadFileClicked()
 
     // A refused file leaves the store as it was; say why instead of nothing.
     if (result.failed())
+    {
         Dialogs::showMessage (Dialogs::Icon::none, {}, "Error: " + result.getErrorMessage());
+    }
     else
+    {
+        lastMappingFolder = file.getParentDirectory();
         MixerSection::loadSlotColoursFromStore();
+    }
 
     rebuildFromStore();
     refreshAll();

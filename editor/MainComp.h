@@ -144,6 +144,20 @@ public:
     HotkeyPage& getHotkeyPage() noexcept                { return hotkeyPage; }
     MidiPage& getMidiPage() noexcept                    { return midiPage; }
 
+    /** The extension of the mapping files that SAVE FILE writes and LOAD
+        FILE offers, without its dot. */
+    static constexpr const char* mappingFileExtension = "ostrik";
+
+    /** The file that SAVE FILE writes for the chooser's answer: the name with
+        ".ostrik" added when it has no extension of its own ("mymap", "mymap.",
+        ".mymap"), else the name as the user typed it ("my.map"). */
+    static juce::File withMappingExtension (const juce::File& chosen);
+
+    /** Where the choosers of SAVE FILE and LOAD FILE start: the folder of the
+        mapping file last saved or loaded in this run, and before any (or once
+        that folder has gone) the user's home folder. */
+    static juce::File getMappingChooserFolder();
+
     /** The context menu's items. */
     enum ContextMenuItem { resetToDefaultsItem = 1, removeThisDawItem = 2, clearCurrentButtonItem = 3 };
 

@@ -1,4 +1,10 @@
 #include "core/base/PlatformHelpers.h"
+#include <cstdlib>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <pwd.h>
+ #include <unistd.h>
+#endif
 
 namespace NsZ9m
 {
@@ -76,6 +82,27 @@ juce::String getExecutableFolderPath()
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
                .getParentDirectory()
                .getFullPathName() + "/";
+}
+
+juce::File getUserHomeFolder()
+{
+    // The environment is the user's to set, and may name anything.
+    auto existingFolder = [] (const char* path)
+    {
+        const auto text = path != nullptr ? juce::String::fromUTF8 (path) : juce::String();
+        return text.startsWithChar ('/') && juce::File (text).isDirectory() ? juce::File (text) : juce::File();
+    };
+
+    if (auto home = existingFolder (std::getenv ("HOME")); home != juce::File())
+        return home;
+
+   #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    if (auto* account = getpwuid (getuid()))
+        if (auto home = existingFolder (account->pw_dir); home != juce::File())
+            return home;
+   #endif
+
+    return juce::File ("/");
 }
 
 static constexpr int windows10Index = juce::SystemStats::Windows10 - juce::SystemStats::Windows;

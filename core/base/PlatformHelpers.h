@@ -58,6 +58,13 @@ juce::String getCpuModelTag (const juce::String& cpuBrand = getCpuBrand());
 /** Full path of the folder holding the running executable, followed by "/". */
 juce::String getExecutableFolderPath();
 
+/** The user's home folder: HOME when it names an existing folder by an
+    absolute path, else the home folder of the user's account when that
+    exists, else the root folder. Never a folder relative to the process's
+    working folder. Message thread only (the account lookup shares one
+    buffer across the process). */
+juce::File getUserHomeFolder();
+
 /** This program is a Windows program: code that tests these keeps only its
     Windows branch, whatever system it is built on. */
 constexpr bool isWindows() noexcept   { return true; }

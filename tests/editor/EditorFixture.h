@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorAssets.h"
+#include "editor/EditorState.h"
 #include "editor/KeyEntryWindow.h"
 #include "editor/MainComp.h"
 #include "gui/SafeImageDecoder.h"
@@ -51,6 +52,7 @@ protected:
     {
         SurfaceFixture::SetUp();
         NsZ9m::resetCapturedHotkeys();
+        NsZ9m::lastMappingFolder = juce::File();
         writePng (drawTestPicture (100, 28, juce::Colour (0xff203040), "VORLIX"), assets.getChildFile ("Vorlix Logo.png"));
         writePng (drawTestPicture (240, 40, juce::Colour (0xff404040), "Z9-M"), assets.getChildFile ("z9-m.png"));
         writePng (drawTestPicture (120, 40, juce::Colour (0xff406040), "Z9-X"), assets.getChildFile ("z9-x.png"));

@@ -7,6 +7,9 @@
 #include "core/base/PlatformHelpers.h"
 #include "tests/support/SimulatedSurface.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 using namespace NsZ9m;
 using z9test::ScriptedDialogs;
@@ -39,6 +42,45 @@ namespace
     };
 
     const juce::Colour cadetblue (0xff5f9ea0), skyblue (0xff87ceeb), orange (0xffffa500);
+
+    /** Sets an environment variable (or removes it, for a null value) for as
+        long as it lives. */
+    class ScopedVariable
+    {
+    public:
+        ScopedVariable (const char* nameToUse, const char* value) : name (nameToUse)
+        {
+            if (auto* old = std::getenv (name))
+                previous = old;
+
+            set (value);
+        }
+
+        ~ScopedVariable()   { set (previous ? previous->c_str() : nullptr); }
+
+    private:
+        void set (const char* value)
+        {
+            if (value != nullptr)
+                setenv (name, value, 1);
+            else
+                unsetenv (name);
+        }
+
+        const char* name;
+        std::optional<std::string> previous;
+    };
+
+    /** Makes a folder the process's working folder for as long as it lives. */
+    class ScopedWorkingFolder
+    {
+    public:
+        explicit ScopedWorkingFolder (const juce::File& folder)   { folder.setAsCurrentWorkingDirectory(); }
+        ~ScopedWorkingFolder()                                    { previous.setAsCurrentWorkingDirectory(); }
+
+    private:
+        juce::File previous { juce::File::getCurrentWorkingDirectory() };
+    };
 }
 
 //==============================================================================
@@ -397,6 +439,148 @@ TEST_F (MainCompTest, SaveFileReportsAFailureAndACancelDoesNothing)
     page->buttonClicked (&page->getSaveFileButton());
     EXPECT_EQ (dialogs.getRequests().size(), 3u);
     EXPECT_TRUE (dialogs.allAnswersUsed());
+}
+
+TEST_F (MainCompTest, SaveFileGivesANameWithoutAnExtensionTheMappingExtension)
+{
+    showPage();
+    host().getStore().getControl (7).setProperty (Ids::name, "Saved", nullptr);
+
+    // what the user typed, and the file written
+    const std::pair<const char*, const char*> cases[] = {
+        { "mymap",        "mymap.ostrik" },
+        { "mymap.",       "mymap.ostrik" },
+        { ".mymap",       ".mymap.ostrik" },
+        { "mine.ostrik",  "mine.ostrik" },
+        { "mine.OSTRIK",  "mine.OSTRIK" },
+        { "my.map",       "my.map" },
+        { "mapping.xml",  "mapping.xml" },
+    };
+
+    for (const auto& [typed, written] : cases)
+    {
+        const z9test::TempFolder target;
+        ScriptedDialogs dialogs;
+        dialogs.answerFile (target / typed).answerBox (0);
+        page->getSaveFileButton().triggerClick();
+        ASSERT_TRUE (z9test::waitUntil ([&] { return dialogs.allAnswersUsed(); })) << typed;
+
+        EXPECT_EQ (dialogs.getMessages(), juce::StringArray { "SAVE FILE successfully!" }) << typed;
+
+        // the one file written is the mapping, under its full name
+        const auto all = target.get().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+        ASSERT_EQ (all.size(), 1) << typed;
+        EXPECT_EQ (all[0].getFileName(), written) << typed;
+
+        host().getStore().getControl (7).setProperty (Ids::name, "Changed", nullptr);
+        ASSERT_TRUE (host().loadMappingFile (target / written).wasOk()) << typed;
+        EXPECT_EQ (host().getStore().getControl (7).getProperty (Ids::name).toString(), "Saved") << typed;
+    }
+}
+
+TEST_F (MainCompTest, SaveFileWritesOverAnExistingFileOfTheFullNameWithoutAsking)
+{
+    // The chooser asks nothing about a file that exists; neither does the
+    // extension that is added to its answer.
+    showPage();
+    const auto existing = folder / "mymap.ostrik";
+    existing.replaceWithText ("an older file");
+    host().getStore().getControl (7).setProperty (Ids::name, "Newer", nullptr);
+
+    ScriptedDialogs dialogs;
+    dialogs.answerFile (folder / "mymap").answerBox (0);
+    page->buttonClicked (&page->getSaveFileButton());
+
+    EXPECT_EQ (dialogs.getMessages(), juce::StringArray { "SAVE FILE successfully!" });
+    EXPECT_FALSE ((folder / "mymap").exists());
+
+    host().getStore().getControl (7).setProperty (Ids::name, "Changed", nullptr);
+    ASSERT_TRUE (host().loadMappingFile (existing).wasOk());
+    EXPECT_EQ (host().getStore().getControl (7).getProperty (Ids::name).toString(), "Newer");
+}
+
+TEST_F (MainCompTest, TheChoosersStartInTheHomeFolderThenWhereTheLastMappingWasSavedOrLoaded)
+{
+    const z9test::TempFolder home, work;
+    const ScopedVariable homeVariable ("HOME", home.get().getFullPathName().toRawUTF8());
+    const ScopedWorkingFolder workingFolder (work.get());
+
+    const auto first = folder / "first", second = folder / "second", third = folder / "third";
+
+    for (auto& f : { first, second, third })
+        ASSERT_TRUE (f.createDirectory().wasOk());
+
+    showPage();
+    ScriptedDialogs dialogs;
+
+    auto startOfNextChooser = [&] (juce::Button& button, const juce::File& answer, int boxes)
+    {
+        const auto before = dialogs.getRequests().size();
+        dialogs.answerFile (answer);
+
+        for (int i = 0; i < boxes; ++i)
+            dialogs.answerBox (0);
+
+        page->buttonClicked (&button);
+        EXPECT_TRUE (dialogs.allAnswersUsed());
+        return dialogs.getRequests().at (before).file.initialFileOrFolder;
+    };
+
+    auto& save = page->getSaveFileButton();
+    auto& load = page->getLoadFileButton();
+
+    // before any mapping: the home folder, for both, and a cancel changes nothing
+    EXPECT_EQ (startOfNextChooser (load, {}, 0), home.get());
+    EXPECT_EQ (startOfNextChooser (save, first.getChildFile ("mine"), 1), home.get());
+
+    // the folder of the mapping saved
+    EXPECT_EQ (startOfNextChooser (load, {}, 0), first);
+    EXPECT_EQ (startOfNextChooser (save, {}, 0), first);
+
+    // a file that was not loaded or saved leaves the start where it was
+    second.getChildFile ("broken.ostrik").replaceWithText ("<notAStore/>");
+    second.getChildFile ("blocker").replaceWithText ("a file where a folder should be");
+    EXPECT_EQ (startOfNextChooser (load, second.getChildFile ("broken.ostrik"), 1), first);
+    EXPECT_EQ (startOfNextChooser (save, second.getChildFile ("blocker").getChildFile ("mine.ostrik"), 1), first);
+    EXPECT_EQ (startOfNextChooser (save, {}, 0), first);
+
+    // the folder of the mapping loaded
+    ASSERT_TRUE (host().saveMappingFile (third.getChildFile ("theirs.ostrik")).wasOk());
+    startOfNextChooser (load, third.getChildFile ("theirs.ostrik"), 0);
+    EXPECT_EQ (startOfNextChooser (save, {}, 0), third);
+
+    // ... for the rest of the run: a new page starts there too
+    page.reset();
+    showPage();
+    EXPECT_EQ (startOfNextChooser (load, {}, 0), third);
+
+    // a folder that has gone since: the home folder again
+    ASSERT_TRUE (third.deleteRecursively());
+    EXPECT_EQ (startOfNextChooser (save, {}, 0), home.get());
+}
+
+TEST_F (MainCompTest, WithoutAUsableHomeTheChoosersStillNeverStartInTheWorkingFolder)
+{
+    const z9test::TempFolder work;
+    ASSERT_TRUE ((work / "relative").createDirectory().wasOk());
+    const ScopedWorkingFolder workingFolder (work.get());
+    showPage();
+
+    const char* homes[] = { nullptr, "", "relative", "./relative", "/no/such/folder/anywhere" };
+
+    for (auto* value : homes)
+    {
+        const ScopedVariable homeVariable ("HOME", value);
+        ScriptedDialogs dialogs;
+        dialogs.answerFile ({});
+        page->buttonClicked (&page->getLoadFileButton());
+
+        ASSERT_EQ (dialogs.getRequests().size(), 1u);
+        const auto start = dialogs.getRequests()[0].file.initialFileOrFolder;
+        const auto shown = juce::String (value != nullptr ? value : "(unset)");
+        EXPECT_TRUE (start.isDirectory()) << shown << ": " << start.getFullPathName();
+        EXPECT_FALSE (start == work.get() || start.isAChildOf (work.get())) << shown << ": " << start.getFullPathName();
+    }
 }
 
 TEST_F (MainCompTest, LoadFileReplacesTheStoreMarksEverySlotAndRebuilds)
