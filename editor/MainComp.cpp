@@ -231,6 +231,12 @@ void MainComp::comboBoxChanged (juce::ComboBox* box)
 
     showModelPicture();
     applyModel (currentProductId);
+
+    // No page may go on editing a control that the new model's page does not
+    // show (the name buttons of the Z9-M on an X model).
+    if (currentButton != nullptr && ! isOffered (*currentButton))
+        dropSelection();
+
     rebuildFromStore();
     refreshAll();
     complete = true;
@@ -267,6 +273,28 @@ bool MainComp::applyModel (int productId)
     host().getTree().setProperty (Ids::current, modelNumber, nullptr);
 
     return true;
+}
+
+bool MainComp::isOffered (const MappableButton& button)
+{
+    // The name buttons are there while the outer bar holds "BUTTON FUNCTIONS".
+    if (funcSection.isParentOf (&button))
+        return outerTabs.getTabbedButtonBar().getNumTabs() > 1;
+
+    return mixerSection.isParentOf (&button);
+}
+
+void MainComp::dropSelection()
+{
+    untoggleCurrentButton();
+    currentButton = nullptr;
+
+    // The tabs and LOCK as a new page shows them: the three inner tabs (those
+    // of a name button), no LOCK, and pages that show no control.
+    updateEditorTabs (1);
+    lockButton.setVisible (false);
+    hotkeyPage.clearTexts();
+    midiPage.clearChoices();
 }
 
 void MainComp::rebuildFromStore()

@@ -170,6 +170,8 @@ private:
     void saveFileClicked();
     void loadFileClicked();
     void showModelPicture();
+    bool isOffered (const MappableButton&);
+    void dropSelection();
     void resetToDefaults();
     void removeThisDaw();
     void clearCurrentButton();

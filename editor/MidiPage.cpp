@@ -134,6 +134,19 @@ void MidiPage::refresh()
             showAssignmentInMainComp (*currentButton, *b);
 }
 
+void MidiPage::clearChoices()
+{
+    kindBox.setSelectedId (0, juce::dontSendNotification);
+
+    for (auto* b : { &channelBox, &valueBox, &rotationBox })
+        b->clear (juce::dontSendNotification);
+
+    rotationBox.setVisible (false);
+    rotationCaption.setVisible (false);
+    nameField.setText ({}, juce::dontSendNotification);
+    resized();
+}
+
 void MidiPage::comboBoxChanged (juce::ComboBox* box)
 {
     auto store = Host::getInstance()->getStore();

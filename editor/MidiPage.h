@@ -34,6 +34,11 @@ public:
     /** Shows the selected control's assignment in the four choosers. */
     void refresh();
 
+    /** Shows no control: no kind chosen, no channel, value or rotation lists,
+        no rotation row and an empty name, as a new page shows them. Called by
+        the editor page when it drops its selection. */
+    void clearChoices();
+
     /** The name field's callbacks: the editor's restrictions, and the store
         write of a name the user typed. */
     void restrictMidiNameEditor();

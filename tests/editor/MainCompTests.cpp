@@ -1,5 +1,6 @@
 #include "tests/editor/EditorFixture.h"
 #include "editor/EditorState.h"
+#include "editor/KeyEntryWindow.h"
 #include "editor/MappableButton.h"
 #include "core/model/ControlNumbers.h"
 #include "core/model/DawId.h"
@@ -395,6 +396,130 @@ TEST_F (MainCompTest, ASelectionWithoutADawOnlyMovesTheSelectionAndTheTabs)
     select (*outside);
     EXPECT_EQ (currentButton, outside.get());
     EXPECT_FALSE (name->getToggleState());
+}
+
+//==============================================================================
+TEST_F (MainCompTest, AModelWhosePageDoesNotShowTheSelectedControlDropsTheSelection)
+{
+    constexpr int z9x2 = 2067, z9x2Model = 3;
+    keepFirstModels (z9x2Model);
+    setSlotDaw (1, 2);
+    showPage();
+
+    auto& five = page->getButtonSection().getButton (5);
+    page->getOuterTabs().setCurrentTabIndex (1);
+    five.triggerClick();
+    z9test::drainMessageLoop();
+    ASSERT_EQ (currentButton, &five);
+    page->getInnerTabs().setCurrentTabIndex (1);
+    ASSERT_TRUE (page->getLockButton().isVisible());
+
+    chooseModel (z9x2);
+    z9test::drainMessageLoop();
+
+    // no selection, the tabs and LOCK as a new page shows them, and pages
+    // that show no control
+    EXPECT_EQ (currentButton, nullptr);
+    EXPECT_FALSE (five.getToggleState());
+    EXPECT_FALSE (page->getLockButton().isVisible());
+    EXPECT_EQ (innerTabNames(), (juce::StringArray { "FUNCTION", "HOTKEY", "MIDI" }));
+    EXPECT_EQ (page->getHotkeyPage().getNameField().getText(), "");
+    EXPECT_EQ (page->getHotkeyPage().getKeysLabel().getText(), "");
+    auto& midi = page->getMidiPage();
+    EXPECT_EQ (midi.getKindBox().getSelectedItemIndex(), -1);
+    EXPECT_EQ (midi.getChannelBox().getNumItems(), 0);
+    EXPECT_EQ (midi.getValueBox().getNumItems(), 0);
+    EXPECT_EQ (midi.getNameField().getText(), "");
+    snapshot (*page);
+
+    auto store = host().getStore();
+    auto column = [&] (int model)
+    {
+        juce::Array<juce::ValueTree> nodes;
+
+        for (int id = 5; id <= 80; id += 16)
+            nodes.add (store.getControl (id, 1, model).createCopy());
+
+        return nodes;
+    };
+
+    const auto x2Before = column (z9x2Model), z9mBefore = column (1);
+
+    // every road to an edit of the selected control, as the user takes it
+    ScriptedDialogs dialogs;
+    dialogs.answerAlertWindow ([] (juce::AlertWindow& w)
+    {
+        auto& window = dynamic_cast<KeyEntryWindow&> (w);
+        window.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a'));
+        window.buttonClicked (window.getOkButton());
+        return 1;
+    });
+    page->getHotkeyPage().getChangeButton().triggerClick();
+    ASSERT_TRUE (z9test::waitUntil ([&] { return dialogs.allAnswersUsed(); }));
+    page->getHotkeyPage().getNameField().setText ("Hotkey name", juce::sendNotificationSync);
+
+    for (auto* box : { &midi.getKindBox(), &midi.getChannelBox(), &midi.getValueBox(), &midi.getRotationBox() })
+        box->setSelectedItemIndex (1, juce::sendNotificationSync);
+
+    midi.getNameField().setText ("Midi name", juce::sendNotificationSync);
+
+    auto& grid = page->getFuncPage().getFuncLayer();
+    MappableButton* function = nullptr;
+
+    for (int i = 0; i < FuncLayer::functionButtonCount && function == nullptr; ++i)
+        if (auto& f = grid.getFunctionButton (i); f.isVisible() && f.isEnabled() && f.getButtonText().isNotEmpty())
+            function = &f;
+
+    ASSERT_NE (function, nullptr);
+    function->triggerClick();
+
+    dialogs.answerMenu (MainComp::clearCurrentButtonItem);
+    page->showContextMenu();
+    page->buttonClicked (&page->getLockButton());
+    z9test::drainMessageLoop();
+    EXPECT_TRUE (dialogs.allAnswersUsed());
+
+    const auto x2After = column (z9x2Model), z9mAfter = column (1);
+
+    for (int k = 0; k < 5; ++k)
+    {
+        EXPECT_TRUE (x2After[k].isEquivalentTo (x2Before[k])) << 5 + 16 * k;
+        EXPECT_TRUE (z9mAfter[k].isEquivalentTo (z9mBefore[k])) << 5 + 16 * k;
+    }
+
+    EXPECT_FALSE (slotDirty[0] || slotDirty[1] || slotDirty[2]);
+}
+
+TEST_F (MainCompTest, AControlThatEveryModelShowsStaysSelectedAndEditsTheNewModel)
+{
+    constexpr int z9x2 = 2067, z9x2Model = 3;
+    keepFirstModels (z9x2Model);
+    setSlotDaw (1, 2);
+    showPage();
+
+    auto& knob = page->getMixerSection().getKnobButton (0);   // control 116
+    knob.triggerClick();
+    z9test::drainMessageLoop();
+    ASSERT_EQ (currentButton, &knob);
+
+    chooseModel (z9x2);
+    z9test::drainMessageLoop();
+    EXPECT_EQ (currentButton, &knob);
+    EXPECT_TRUE (knob.getToggleState());
+    EXPECT_EQ (innerTabNames(), (juce::StringArray { "FUNCTION", "MIDI" }));
+
+    auto store = host().getStore();
+    const auto z9mBefore = store.getControl (116, 1, 1).createCopy();
+    ASSERT_EQ (store.getControl (116, 1, z9x2Model).getProperty (Ids::type).toString(), "cc");
+    page->getMidiPage().getKindBox().setSelectedItemIndex (0, juce::sendNotificationSync);   // "Note"
+
+    EXPECT_EQ (store.getControl (116, 1, z9x2Model).getProperty (Ids::type).toString(), "note");
+    EXPECT_TRUE (store.getControl (116, 1, 1).isEquivalentTo (z9mBefore));
+    EXPECT_TRUE (slotDirty[0]);
+
+    // back on the Z9-M it is still the selected control
+    chooseModel (productZ9M);
+    EXPECT_EQ (currentButton, &knob);
 }
 
 //==============================================================================
