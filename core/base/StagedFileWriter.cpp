@@ -1,0 +1,556 @@
+#include "core/base/StagedFileWriter.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <system_error>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace NsZ9m
+{
+
+namespace
+{
+    constexpr const char* stagedSuffix = ".staged";
+
+    // A staged name must fit into a file name of 255 bytes beside the random
+    // part, however long the target's name is.
+    constexpr size_t maxNameBytesInStagedName = 150;
+
+    // How often a new random name is tried when one exists already, which
+    // with 128 random bits only happens when someone made it on purpose.
+    constexpr int maxNameAttempts = 8;
+
+    // As the system's path resolution allows.
+    constexpr int maxLinkHops = 40;
+
+    juce::String describeError (int error)
+    {
+        return juce::String (std::generic_category().message (error));
+    }
+
+    /** Owns an open descriptor. */
+    struct Descriptor
+    {
+        Descriptor() = default;
+        explicit Descriptor (int d) noexcept : fd (d) {}
+        ~Descriptor()   { reset(); }
+
+        void reset (int d = -1) noexcept
+        {
+            if (fd >= 0)
+                ::close (fd);
+
+            fd = d;
+        }
+
+        int release() noexcept   { auto d = fd; fd = -1; return d; }
+
+        int fd = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (Descriptor)
+    };
+
+    /** Fills the buffer from a source that may give fewer bytes per call. */
+    template <typename ReadSome>
+    bool fillFrom (unsigned char* out, size_t numBytes, ReadSome&& readSome)
+    {
+        size_t filled = 0;
+
+        while (filled < numBytes)
+        {
+            const auto n = readSome (out + filled, numBytes - filled);
+
+            if (n > 0)
+                filled += (size_t) n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                return false;
+        }
+
+        return true;
+    }
+
+    bool fillRandom (void* buffer, size_t numBytes)
+    {
+        auto* out = static_cast<unsigned char*> (buffer);
+
+        if (fillFrom (out, numBytes, [] (void* b, size_t n) { return ::getrandom (b, n, 0); }))
+            return true;
+
+        // A kernel without getrandom: the same source through its device.
+        Descriptor urandom (::open ("/dev/urandom", O_RDONLY | O_CLOEXEC | O_NOCTTY));
+
+        return urandom.fd >= 0
+            && fillFrom (out, numBytes, [&] (void* b, size_t n) { return ::read (urandom.fd, b, n); });
+    }
+
+    /** 32 random lower-case hex digits; empty when no random source answers. */
+    std::string randomName()
+    {
+        static_assert (StagedFileWriter::randomDigits % 2 == 0, "two digits per byte");
+        unsigned char bytes[StagedFileWriter::randomDigits / 2];
+
+        if (! fillRandom (bytes, sizeof (bytes)))
+            return {};
+
+        static constexpr char digits[] = "0123456789abcdef";
+        std::string text;
+
+        for (auto b : bytes)
+        {
+            text += digits[b >> 4];
+            text += digits[b & 15];
+        }
+
+        return text;
+    }
+
+    /** The target's name as it begins its staged copies' names: cut to a
+        bounded number of bytes, at a character's start. */
+    std::string stagedPrefix (const std::string& targetName)
+    {
+        auto cut = std::min (targetName.size(), maxNameBytesInStagedName);
+
+        while (cut > 0 && cut < targetName.size() && (((unsigned char) targetName[cut]) & 0xc0) == 0x80)
+            --cut;
+
+        return "." + targetName.substr (0, cut) + ".";
+    }
+
+    bool isStagedName (const std::string& name, const std::string& targetName)
+    {
+        const auto prefix = stagedPrefix (targetName);
+        const std::string suffix (stagedSuffix);
+
+        if (name.size() != prefix.size() + (size_t) StagedFileWriter::randomDigits + suffix.size()
+             || name.compare (0, prefix.size(), prefix) != 0
+             || name.compare (name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            return false;
+
+        for (size_t i = prefix.size(); i < prefix.size() + (size_t) StagedFileWriter::randomDigits; ++i)
+            if (! ((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+                return false;
+
+        return true;
+    }
+
+    /** Where a write to a path lands: the real folder (no links in its path)
+        and the name in it, after following every link at the name. */
+    struct ResolvedTarget
+    {
+        std::string folder, name;
+
+        std::string path() const           { return (folder == "/" ? std::string() : folder) + "/" + name; }
+        juce::String describe() const      { return juce::String::fromUTF8 (path().c_str()); }
+    };
+
+    juce::Result resolve (const juce::File& target, ResolvedTarget& resolved)
+    {
+        if (target == juce::File())
+            return juce::Result::fail ("No file was given");
+
+        auto path = target.getFullPathName().toStdString();
+
+        for (int hop = 0; hop <= maxLinkHops; ++hop)
+        {
+            const auto slash = path.rfind ('/');
+
+            if (slash == std::string::npos)
+                return juce::Result::fail ("Could not write " + juce::String (path) + ": not an absolute path");
+
+            const auto parent = slash == 0 ? std::string ("/") : path.substr (0, slash);
+            const auto name = path.substr (slash + 1);
+
+            if (name.empty() || name == "." || name == "..")
+                return juce::Result::fail ("Could not write " + juce::String (path) + ": it is a folder");
+
+            std::unique_ptr<char, decltype (&std::free)> real (::realpath (parent.c_str(), nullptr), &std::free);
+
+            if (real == nullptr)
+                return juce::Result::fail ("Could not write " + juce::String (path) + ": its folder cannot be used ("
+                                           + describeError (errno) + ")");
+
+            resolved = { real.get(), name };
+            const auto full = resolved.path();
+
+            struct stat info {};
+
+            if (::lstat (full.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+                return juce::Result::ok();
+
+            // A link: its target may be anywhere, and missing (then it is made).
+            std::string text (PATH_MAX, '\0');
+            const auto length = ::readlink (full.c_str(), text.data(), text.size());
+
+            if (length <= 0 || (size_t) length >= text.size())
+                return juce::Result::fail ("Could not write " + juce::String (full) + ": its link cannot be read");
+
+            text.resize ((size_t) length);
+            path = text.front() == '/' ? text : resolved.folder + "/" + text;
+        }
+
+        return juce::Result::fail ("Could not write " + target.getFullPathName() + ": " + describeError (ELOOP));
+    }
+
+    juce::Result openFolder (const std::string& folder, Descriptor& dir)
+    {
+        dir.reset (::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+        if (dir.fd < 0)
+            return juce::Result::fail ("its folder cannot be opened (" + describeError (errno) + ")");
+
+        return juce::Result::ok();
+    }
+
+    /** Creates prefix + random + suffix in the open folder, exclusively, 0600.
+        The failure's message is the bare reason. */
+    juce::Result createIn (int dirFd, const std::string& prefix,
+                           const std::string& suffix, std::string& name, Descriptor& file)
+    {
+        for (int attempt = 0; attempt < maxNameAttempts; ++attempt)
+        {
+            const auto random = randomName();
+
+            if (random.empty())
+                return juce::Result::fail ("No random source is available for a new file's name");
+
+            name = prefix + random + suffix;
+            file.reset (::openat (dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+
+            if (file.fd >= 0)
+            {
+                // 0600 whatever the umask: the owner must be able to read it back.
+                ::fchmod (file.fd, 0600);
+                return juce::Result::ok();
+            }
+
+            if (errno != EEXIST && errno != EINTR)
+                break;
+        }
+
+        const auto error = errno;
+        name.clear();
+        return juce::Result::fail (describeError (error));
+    }
+
+    juce::Result createInFolder (const std::string& folder, const std::string& prefix,
+                                 const std::string& suffix, std::string& name, Descriptor& file)
+    {
+        Descriptor dir;
+        auto opened = openFolder (folder, dir);
+        return opened.failed() ? opened : createIn (dir.fd, prefix, suffix, name, file);
+    }
+
+    int removeLeftoversIn (int dirFd, const std::string& targetName)
+    {
+        Descriptor listing (::fcntl (dirFd, F_DUPFD_CLOEXEC, 0));
+
+        if (listing.fd < 0)
+            return 0;
+
+        auto* dir = ::fdopendir (listing.fd);
+
+        if (dir == nullptr)
+            return 0;
+
+        listing.release();   // the DIR owns it now
+        int removed = 0;
+
+        while (auto* entry = ::readdir (dir))
+        {
+            const std::string name (entry->d_name);
+
+            if (! isStagedName (name, targetName))
+                continue;
+
+            // Only what this user's own runs made: a regular file of its own,
+            // never a link (unlinking a link removes the link alone anyway).
+            struct stat info {};
+
+            if (::fstatat (dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid()
+                 && ::unlinkat (dirFd, name.c_str(), 0) == 0)
+                ++removed;
+        }
+
+        ::closedir (dir);
+        return removed;
+    }
+
+    mode_t currentUmask()
+    {
+        // Read rather than set: umask() cannot be read without changing it.
+        Descriptor status (::open ("/proc/self/status", O_RDONLY | O_CLOEXEC));
+        char text[8192];
+        ssize_t length = status.fd >= 0 ? ::read (status.fd, text, sizeof (text) - 1) : -1;
+
+        if (length > 0)
+        {
+            text[length] = 0;
+
+            if (auto* line = std::strstr (text, "\nUmask:"))
+                return (mode_t) (std::strtoul (line + 7, nullptr, 8) & 0777);
+        }
+
+        const auto mask = ::umask (022);
+        ::umask (mask);
+        return mask;
+    }
+
+    bool writeAll (int fd, const char* data, size_t numBytes, int& error)
+    {
+        while (numBytes > 0)
+        {
+            const auto n = ::write (fd, data, std::min (numBytes, (size_t) 1 << 30));
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+            {
+                error = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+
+            data += n;
+            numBytes -= (size_t) n;
+        }
+
+        return true;
+    }
+
+    /** Reads the file from its start and compares it with the bytes. */
+    juce::Result readBackAndCompare (int fd, const char* data, size_t numBytes)
+    {
+        struct stat info {};
+
+        if (::fstat (fd, &info) != 0)
+            return juce::Result::fail ("it cannot be looked at: " + describeError (errno));
+
+        if ((juce::uint64) info.st_size != (juce::uint64) numBytes)
+            return juce::Result::fail ("it holds " + juce::String ((juce::int64) info.st_size) + " bytes instead of "
+                                       + juce::String ((juce::int64) numBytes));
+
+        juce::HeapBlock<char> buffer (1 << 20);
+        size_t done = 0;
+
+        while (done < numBytes)
+        {
+            const auto wanted = std::min (numBytes - done, (size_t) 1 << 20);
+            const auto n = ::pread (fd, buffer.get(), wanted, (off_t) done);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n < 0)
+                return juce::Result::fail ("it cannot be read back: " + describeError (errno));
+
+            if (n == 0 || std::memcmp (buffer.get(), data + done, (size_t) n) != 0)
+                return juce::Result::fail ("what was read back differs from what was written");
+
+            done += (size_t) n;
+        }
+
+        return juce::Result::ok();
+    }
+}
+
+//==============================================================================
+juce::Result StagedFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    return write (target, bytes.getData(), bytes.getSize());
+}
+
+juce::Result StagedFileWriter::write (const juce::File& target, const void* data, size_t numBytes)
+{
+    jassert (data != nullptr || numBytes == 0);   // pass the bytes to write, or none
+
+    ResolvedTarget resolved;
+
+    if (auto r = resolve (target, resolved); r.failed())
+        return r;
+
+    const auto fail = [&resolved] (const juce::String& why)
+    {
+        return juce::Result::fail ("Could not write " + resolved.describe() + ": " + why);
+    };
+
+    Descriptor dir;
+
+    if (auto r = openFolder (resolved.folder, dir); r.failed())
+        return fail (r.getErrorMessage());
+
+    struct stat old {};
+    const auto found = ::fstatat (dir.fd, resolved.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+
+    if (! found && errno != ENOENT)
+        return fail (describeError (errno));
+
+    if (found && S_ISDIR (old.st_mode))
+        return fail ("it is a folder");
+
+    // A FIFO, socket or device in the file's place is never opened: the new
+    // file takes its name, like a file of its own.
+    const auto exists = found && S_ISREG (old.st_mode);
+
+    if (exists && ::faccessat (dir.fd, resolved.name.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail (errno == EACCES ? juce::String ("it is read-only") : describeError (errno));
+
+    removeLeftoversIn (dir.fd, resolved.name);
+
+    std::string stagedName;
+    Descriptor staged;
+
+    if (auto r = createIn (dir.fd, stagedPrefix (resolved.name), stagedSuffix, stagedName, staged); r.failed())
+        return fail (r.getErrorMessage());
+
+    const auto abandon = [&] (const juce::String& why)
+    {
+        staged.reset();
+        ::unlinkat (dir.fd, stagedName.c_str(), 0);
+        return fail (why);
+    };
+
+    int error = 0;
+
+    if (! writeAll (staged.fd, static_cast<const char*> (data), numBytes, error))
+        return abandon (describeError (error));
+
+    // The replacement looks like the file it replaces; a new file like any
+    // other the program makes.
+    if (exists)
+    {
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            if (::fchown (staged.fd, old.st_uid, old.st_gid) != 0)
+                (void) ::fchown (staged.fd, (uid_t) -1, old.st_gid);
+    }
+
+    const auto mode = exists ? (mode_t) (old.st_mode & 0777) : (mode_t) (0644 & ~currentUmask());
+
+    if (::fchmod (staged.fd, mode) != 0)
+        return abandon ("its mode cannot be set: " + describeError (errno));
+
+    if (::fsync (staged.fd) != 0)
+        return abandon ("it cannot be synced: " + describeError (errno));
+
+    if (auto r = readBackAndCompare (staged.fd, static_cast<const char*> (data), numBytes); r.failed())
+        return abandon (r.getErrorMessage());
+
+    // close() may report a failed write of its own (network file systems).
+    if (::close (staged.release()) != 0)
+        return abandon (describeError (errno));
+
+    if (::renameat (dir.fd, stagedName.c_str(), dir.fd, resolved.name.c_str()) != 0)
+        return abandon (describeError (errno));
+
+    // The rename lasts only once the folder is synced. Some file systems
+    // cannot sync a folder at all and say so; they have nothing to sync.
+    if (::fsync (dir.fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return fail ("it was written, but its folder cannot be synced: " + describeError (errno));
+
+    return juce::Result::ok();
+}
+
+//==============================================================================
+juce::Result StagedFileWriter::createUniqueFile (const juce::File& folder, const juce::String& prefix,
+                                                 const juce::String& suffix, juce::File& created, int* descriptor)
+{
+    // A prefix or suffix holding a slash would make the file in another folder.
+    jassert (! prefix.containsChar ('/') && ! suffix.containsChar ('/'));
+
+    created = juce::File();
+
+    if (descriptor != nullptr)
+        *descriptor = -1;
+
+    if (folder == juce::File() || prefix.containsChar ('/') || suffix.containsChar ('/'))
+        return juce::Result::fail ("No folder, or a name with a slash, was given");
+
+    const auto folderPath = folder.getFullPathName().toStdString();
+    Descriptor file;
+    std::string name;
+
+    if (auto r = createInFolder (folderPath, prefix.toStdString(), suffix.toStdString(), name, file); r.failed())
+        return juce::Result::fail ("Could not create a new file in " + folder.getFullPathName() + ": " + r.getErrorMessage());
+
+    created = folder.getChildFile (juce::String::fromUTF8 (name.c_str()));
+
+    if (descriptor != nullptr)
+        *descriptor = file.release();
+
+    return juce::Result::ok();
+}
+
+juce::Result StagedFileWriter::createStagedCopy (const juce::File& target, juce::File& created, int* descriptor)
+{
+    created = juce::File();
+
+    if (descriptor != nullptr)
+        *descriptor = -1;
+
+    ResolvedTarget resolved;
+
+    if (auto r = resolve (target, resolved); r.failed())
+        return r;
+
+    Descriptor file;
+    std::string name;
+
+    if (auto r = createInFolder (resolved.folder, stagedPrefix (resolved.name), stagedSuffix, name, file); r.failed())
+        return juce::Result::fail ("Could not create a staged copy of " + resolved.describe() + ": " + r.getErrorMessage());
+
+    created = juce::File (juce::String::fromUTF8 (resolved.folder.c_str())).getChildFile (juce::String::fromUTF8 (name.c_str()));
+
+    if (descriptor != nullptr)
+        *descriptor = file.release();
+
+    return juce::Result::ok();
+}
+
+juce::Result StagedFileWriter::createExclusively (const juce::File& file, int* descriptor)
+{
+    if (descriptor != nullptr)
+        *descriptor = -1;
+
+    if (file == juce::File())
+        return juce::Result::fail ("No file was given");
+
+    Descriptor created (::open (file.getFullPathName().toRawUTF8(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+
+    if (created.fd < 0)
+        return juce::Result::fail ("Could not create " + file.getFullPathName() + ": " + describeError (errno));
+
+    ::fchmod (created.fd, 0600);
+
+    if (descriptor != nullptr)
+        *descriptor = created.release();
+
+    return juce::Result::ok();
+}
+
+int StagedFileWriter::removeLeftovers (const juce::File& target)
+{
+    ResolvedTarget resolved;
+    Descriptor dir;
+
+    if (resolve (target, resolved).failed() || openFolder (resolved.folder, dir).failed())
+        return 0;
+
+    return removeLeftoversIn (dir.fd, resolved.name);
+}
+
+bool StagedFileWriter::isStagedCopyName (const juce::String& name, const juce::String& targetName)
+{
+    return isStagedName (name.toStdString(), targetName.toStdString());
+}
+
+} // namespace NsZ9m

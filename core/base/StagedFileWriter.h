@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/base/JuceIncludes.h"
+
+namespace NsZ9m
+{
+
+/**
+    Writes a whole file so that a failure can never leave a cut or damaged file
+    in its place, and creates files that nobody else can have made first.
+
+    write() puts the bytes into a staged copy in the target's own folder,
+    syncs it, reads it back and compares it with the bytes, and only then
+    renames it over the target and syncs the folder. Whatever goes wrong on the
+    way (a full disk, a read-only folder, a failed read-back), the old file
+    stays byte for byte as it was and no staged copy is left.
+
+    Every staged copy, and every file made by createUniqueFile(), is created
+    exclusively (O_CREAT | O_EXCL | O_NOFOLLOW, mode 0600) under a name with 128
+    bits from the system's random source: nobody can plant a link or a file at
+    the name first, and nobody can read it while it is being written.
+
+    A staged copy is named after its target: "." + the target's name + "." +
+    32 hex digits + ".staged". A run that was killed during a save leaves one
+    behind; the next write() to that target removes such leftovers (regular
+    files owned by this user only; a link of that name is never followed).
+
+    Any thread; the functions keep no state. Unix only.
+*/
+class StagedFileWriter
+{
+public:
+    /** Writes the bytes to target as described above.
+
+        Saving over a symbolic link writes the file at the end of its chain of
+        links, and the links stay. Saving over an existing file keeps its mode
+        (and, where this user may set them, its owner and group); a new file
+        gets 0644 less the process's umask. An existing file that this user may
+        not write, or a folder in the target's place, is refused; a FIFO,
+        socket or device there is never opened, but replaced like a missing
+        file.
+
+        The result's message says what failed and why, e.g.
+        "Could not write /a/b.ostrik: No space left on device". Only when the
+        folder cannot be synced after the rename is the new file already in
+        place; the result then fails all the same, as its lasting is not sure.
+    */
+    static juce::Result write (const juce::File& target, const void* data, size_t numBytes);
+
+    /** The same for a block of bytes. */
+    static juce::Result write (const juce::File& target, const juce::MemoryBlock& bytes);
+
+    //==============================================================================
+    /** Creates a new, empty regular file in folder, named prefix + 32 random hex
+        digits + suffix, exclusively and with mode 0600 (the caller sets another
+        mode when it wants one). The folder must exist.
+
+        When descriptor is not null it receives the file's open read-write
+        descriptor (close-on-exec), which the caller then owns and closes;
+        otherwise the file is closed. On failure `created` is the invalid File
+        and the descriptor -1.
+    */
+    static juce::Result createUniqueFile (const juce::File& folder, const juce::String& prefix,
+                                          const juce::String& suffix, juce::File& created,
+                                          int* descriptor = nullptr);
+
+    /** Creates a staged copy's file for target, as write() does: in the folder
+        of the file that target's links end at, under the staged-copy name
+        pattern above. Removing it is the caller's job. The settings' start-up
+        probe uses this, so that a probe that a killed run left is cleared
+        like any other leftover.
+    */
+    static juce::Result createStagedCopy (const juce::File& target, juce::File& created,
+                                          int* descriptor = nullptr);
+
+    /** Creates exactly this file, with O_CREAT | O_EXCL | O_NOFOLLOW and mode
+        0600: fails when anything at all has that name, a symbolic link
+        included (whose target is left alone). descriptor as for
+        createUniqueFile.
+    */
+    static juce::Result createExclusively (const juce::File& file, int* descriptor = nullptr);
+
+    /** Removes the staged copies of target (after its links, as write() sees
+        it) that a killed run left in its folder; returns how many. write()
+        calls this itself.
+    */
+    static int removeLeftovers (const juce::File& target);
+
+    /** True when name is that of a staged copy of a target with this file
+        name. */
+    static bool isStagedCopyName (const juce::String& name, const juce::String& targetName);
+
+    /** The number of random hex digits in a created name. */
+    static constexpr int randomDigits = 32;
+};
+
+} // namespace NsZ9m

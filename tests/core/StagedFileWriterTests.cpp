@@ -1,0 +1,369 @@
+#include "core/base/StagedFileWriter.h"
+#include "tests/support/FolderContents.h"
+#include "tests/support/ScopedTmpfs.h"
+#include "tests/support/TempFolder.h"
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace NsZ9m;
+using z9test::contentOf;
+using z9test::namesIn;
+
+namespace
+{
+    juce::MemoryBlock bytesOf (size_t size, char seed)
+    {
+        juce::MemoryBlock block (size);
+
+        for (size_t i = 0; i < size; ++i)
+            static_cast<char*> (block.getData())[i] = (char) (seed + (char) (i % 7));
+
+        return block;
+    }
+
+    /** The permission bits, of a link itself when it is one. */
+    mode_t modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : (mode_t) 07777;
+    }
+
+    bool isLink (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+    }
+
+    bool makeLink (const juce::File& at, const juce::String& pointingTo)
+    {
+        return ::symlink (pointingTo.toRawUTF8(), at.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    struct ScopedUmask
+    {
+        explicit ScopedUmask (mode_t mask) : previous (::umask (mask)) {}
+        ~ScopedUmask()   { ::umask (previous); }
+
+        mode_t previous;
+    };
+
+    class StagedFileWriterTest : public ::testing::Test
+    {
+    protected:
+        z9test::TempFolder folder;
+    };
+}
+
+TEST_F (StagedFileWriterTest, AWriteLeavesTheTargetAloneInItsFolderWithTheUsualMode)
+{
+    // new files get 0644 less the umask, never more (a umask of 0 gives no
+    // world-writable file)
+    const std::pair<mode_t, mode_t> masks[] = { { 022, 0644 }, { 077, 0600 }, { 027, 0640 }, { 0, 0644 } };
+
+    for (auto [mask, expected] : masks)
+    {
+        SCOPED_TRACE (juce::String::toHexString ((int) mask).toStdString());
+        const auto target = folder / ("new-" + juce::String ((int) mask) + ".ostrik");
+        ScopedUmask scoped (mask);
+
+        ASSERT_TRUE (StagedFileWriter::write (target, bytesOf (1000, 'a')).wasOk());
+        EXPECT_EQ (contentOf (target), bytesOf (1000, 'a'));
+        EXPECT_EQ (modeOf (target), expected);
+    }
+
+    // replacing: by nothing, then by more than a read-back chunk
+    const auto target = folder / "new-0.ostrik";
+    ASSERT_TRUE (StagedFileWriter::write (target, nullptr, 0).wasOk());
+    EXPECT_EQ (target.getSize(), 0);
+    const auto large = bytesOf (3 * 1024 * 1024 + 5, 'k');
+    ASSERT_TRUE (StagedFileWriter::write (target, large).wasOk());
+    EXPECT_EQ (contentOf (target), large);
+
+    EXPECT_EQ (namesIn (folder.get()).joinIntoString (" "), "new-0.ostrik new-18.ostrik new-23.ostrik new-63.ostrik");
+}
+
+TEST_F (StagedFileWriterTest, AnExistingFileKeepsItsMode)
+{
+    for (mode_t mode : { 0600, 0640, 0604, 0755 })
+    {
+        SCOPED_TRACE (mode);
+        const auto target = folder / "kept.ostrik";
+        target.replaceWithText ("old");
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), mode), 0);
+
+        ASSERT_TRUE (StagedFileWriter::write (target, bytesOf (100, 'm')).wasOk());
+        EXPECT_EQ (modeOf (target), mode);
+        EXPECT_EQ (contentOf (target), bytesOf (100, 'm'));
+    }
+}
+
+TEST_F (StagedFileWriterTest, ALinkIsWrittenThroughAndStaysALink)
+{
+    const auto real = folder / "real";
+    const auto links = folder / "links";
+    ASSERT_TRUE (real.createDirectory() && links.createDirectory());
+    const auto file = real.getChildFile ("mapping.ostrik");
+    file.replaceWithText ("old");
+    ::chmod (file.getFullPathName().toRawUTF8(), 0600);
+
+    // a folder reached through a link: ".." from it is the real folder's parent
+    const auto deep = real.getChildFile ("deep");
+    ASSERT_TRUE (deep.getChildFile ("inner").createDirectory());
+    ASSERT_TRUE (makeLink (folder / "alias", deep.getChildFile ("inner").getFullPathName()));
+
+    ASSERT_TRUE (makeLink (links.getChildFile ("relative"), "../real/mapping.ostrik"));
+    ASSERT_TRUE (makeLink (links.getChildFile ("absolute"), file.getFullPathName()));
+    ASSERT_TRUE (makeLink (links.getChildFile ("chain"), "relative"));
+    ASSERT_TRUE (makeLink (links.getChildFile ("dangling"), "../real/new.ostrik"));
+    ASSERT_TRUE (makeLink (folder / "alias/up", "../mapping.ostrik"));
+
+    const std::pair<juce::File, juce::File> cases[] = {
+        { links.getChildFile ("relative"), file },
+        { links.getChildFile ("absolute"), file },
+        { links.getChildFile ("chain"), file },
+        { links.getChildFile ("dangling"), real.getChildFile ("new.ostrik") },
+        { folder / "alias/up", deep.getChildFile ("mapping.ostrik") },
+    };
+
+    char seed = 'A';
+
+    for (auto& [link, written] : cases)
+    {
+        SCOPED_TRACE (link.getFullPathName());
+        const auto bytes = bytesOf (5000, seed++);
+        const auto linkText = link.getLinkedTarget().getFullPathName();
+
+        ASSERT_TRUE (StagedFileWriter::write (link, bytes).wasOk());
+        EXPECT_TRUE (isLink (link));
+        EXPECT_EQ (link.getLinkedTarget().getFullPathName(), linkText);
+        EXPECT_EQ (contentOf (written), bytes);
+    }
+
+    EXPECT_EQ (modeOf (file), 0600u);
+    EXPECT_EQ (namesIn (links).joinIntoString (" "), "absolute chain dangling relative");
+    EXPECT_EQ (namesIn (real).joinIntoString (" "), "deep mapping.ostrik new.ostrik");
+    EXPECT_EQ (namesIn (deep).joinIntoString (" "), "inner mapping.ostrik");
+}
+
+TEST_F (StagedFileWriterTest, AFolderOrALinkLoopIsRefusedAndLeftAsItWas)
+{
+    const auto aFolder = folder / "folder.ostrik";
+    ASSERT_TRUE (aFolder.createDirectory());
+    ASSERT_TRUE (makeLink (folder / "to-folder.ostrik", aFolder.getFullPathName()));
+    ASSERT_TRUE (makeLink (folder / "loop.ostrik", "loop.ostrik"));
+    const auto before = namesIn (folder.get());
+
+    for (auto target : { aFolder, folder / "to-folder.ostrik", folder / "loop.ostrik",
+                         folder / "no/such/folder.ostrik", folder / "" })
+    {
+        SCOPED_TRACE (target.getFullPathName());
+        const auto result = StagedFileWriter::write (target, bytesOf (10, 'r'));
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().startsWith ("Could not write ")) << result.getErrorMessage();
+    }
+
+    EXPECT_EQ (namesIn (folder.get()), before);
+    EXPECT_TRUE (aFolder.isDirectory() && namesIn (aFolder).isEmpty());
+
+    if (::geteuid() != 0)   // root may write any file
+    {
+        const auto readOnly = folder / "read-only.ostrik";
+        readOnly.replaceWithText ("keep");
+        ::chmod (readOnly.getFullPathName().toRawUTF8(), 0444);
+        EXPECT_TRUE (StagedFileWriter::write (readOnly, bytesOf (10, 'r')).getErrorMessage().endsWith ("it is read-only"));
+        EXPECT_EQ (readOnly.loadFileAsString(), "keep");
+    }
+}
+
+TEST_F (StagedFileWriterTest, AFifoInTheFilesPlaceIsReplacedWithoutBeingOpened)
+{
+    // opened, it would wait for a reader; its 0666 is no mode for a file
+    const auto fifo = folder / "fifo.ostrik";
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0666), 0);
+    ::chmod (fifo.getFullPathName().toRawUTF8(), 0666);
+    ScopedUmask mask (022);
+
+    ASSERT_TRUE (StagedFileWriter::write (fifo, bytesOf (100, 'f')).wasOk());
+    EXPECT_TRUE (fifo.existsAsFile());
+    EXPECT_EQ (contentOf (fifo), bytesOf (100, 'f'));
+    EXPECT_EQ (modeOf (fifo), 0644u);
+}
+
+TEST_F (StagedFileWriterTest, ALongNameStillGetsAStagedCopy)
+{
+    // 250 bytes, with a character of three bytes where the name is cut
+    auto name = juce::String::repeatedString ("n", 149) + juce::String::fromUTF8 ("\xe2\x82\xac");
+    name += juce::String::repeatedString ("x", 250 - (int) name.getNumBytesAsUTF8());
+    ASSERT_EQ (name.getNumBytesAsUTF8(), 250u);
+
+    const auto target = folder / name;
+    ASSERT_TRUE (StagedFileWriter::write (target, bytesOf (10, 'l')).wasOk());
+    ASSERT_TRUE (StagedFileWriter::write (target, bytesOf (20, 'l')).wasOk());
+    EXPECT_EQ (contentOf (target), bytesOf (20, 'l'));
+    EXPECT_EQ (namesIn (folder.get()), juce::StringArray (name));
+}
+
+//==============================================================================
+TEST_F (StagedFileWriterTest, AFullDiskFailsAndLeavesTheOldFileByteForByte)
+{
+    z9test::ScopedTmpfs disk (folder / "disk", 256 * 1024);
+    Z9_SKIP_WITHOUT_TMPFS (disk);
+
+    const auto target = folder / "disk/mapping.ostrik";
+    const auto old = bytesOf (40000, 'o');
+    ASSERT_TRUE (StagedFileWriter::write (target, old).wasOk());
+    const auto replacement = bytesOf (120000, 'n');
+
+    // no room at all, one page, about half, one page short of the new file
+    for (juce::int64 left : { 0, 4096, 60000, 116 * 1024 })
+    {
+        SCOPED_TRACE (left);
+        ASSERT_TRUE (disk.fillLeaving (left));
+
+        const auto result = StagedFileWriter::write (target, replacement);
+        EXPECT_EQ (result.getErrorMessage(), "Could not write " + target.getFullPathName() + ": No space left on device");
+        EXPECT_EQ (contentOf (target), old);
+        EXPECT_EQ (namesIn (target.getParentDirectory()).joinIntoString (" "), "filler mapping.ostrik");
+
+        ASSERT_TRUE ((folder / "disk/filler").deleteFile());
+    }
+
+    ASSERT_TRUE (StagedFileWriter::write (target, replacement).wasOk());
+    EXPECT_EQ (contentOf (target), replacement);
+}
+
+TEST_F (StagedFileWriterTest, AReadOnlyFolderFailsAndLeavesTheOldFile)
+{
+    z9test::ScopedTmpfs disk (folder / "disk", 64 * 1024);
+    Z9_SKIP_WITHOUT_TMPFS (disk);
+
+    const auto target = folder / "disk/mapping.ostrik";
+    ASSERT_TRUE (StagedFileWriter::write (target, bytesOf (1000, 'o')).wasOk());
+    ASSERT_TRUE (disk.setReadOnly (true));
+
+    for (auto file : { target, target.getSiblingFile ("new.ostrik") })
+    {
+        const auto result = StagedFileWriter::write (file, bytesOf (10, 'n'));
+        EXPECT_EQ (result.getErrorMessage(), "Could not write " + file.getFullPathName() + ": Read-only file system");
+    }
+
+    EXPECT_EQ (contentOf (target), bytesOf (1000, 'o'));
+
+    juce::File created;
+    EXPECT_TRUE (StagedFileWriter::createUniqueFile (target.getParentDirectory(), "w-", ".bin", created).failed());
+    EXPECT_EQ (created, juce::File());
+
+    ASSERT_TRUE (disk.setReadOnly (false));
+    EXPECT_EQ (namesIn (target.getParentDirectory()), juce::StringArray ("mapping.ostrik"));
+}
+
+//==============================================================================
+TEST_F (StagedFileWriterTest, ExclusiveCreationRefusesEveryExistingNameAndFollowsNoLink)
+{
+    const auto victim = folder / "victim";
+    victim.replaceWithText ("secret");
+    ASSERT_TRUE (makeLink (folder / "to-victim", victim.getFullPathName()));
+    ASSERT_TRUE (makeLink (folder / "to-nothing", (folder / "made-through-link").getFullPathName()));
+    (folder / "plain").replaceWithText ("plain");
+    ASSERT_TRUE ((folder / "a-folder").createDirectory());
+
+    for (auto name : { "to-victim", "to-nothing", "plain", "a-folder" })
+    {
+        SCOPED_TRACE (name);
+        int fd = 0;
+        EXPECT_TRUE (StagedFileWriter::createExclusively (folder / name, &fd).failed());
+        EXPECT_EQ (fd, -1);
+    }
+
+    EXPECT_EQ (victim.loadFileAsString(), "secret");
+    EXPECT_FALSE ((folder / "made-through-link").exists());
+    EXPECT_EQ ((folder / "plain").loadFileAsString(), "plain");
+
+    // a new name: made private whatever the umask, and open for writing
+    ScopedUmask everything (0777);
+    int fd = -1;
+    ASSERT_TRUE (StagedFileWriter::createExclusively (folder / "fresh", &fd).wasOk());
+    EXPECT_EQ (::write (fd, "x", 1), 1);
+    ::close (fd);
+    EXPECT_EQ (modeOf (folder / "fresh"), 0600u);
+    EXPECT_EQ ((folder / "fresh").loadFileAsString(), "x");
+}
+
+TEST_F (StagedFileWriterTest, UniqueFilesAreNewPrivateAndNamedAtRandom)
+{
+    std::set<juce::String> names;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        juce::File created;
+        int fd = -1;
+        ASSERT_TRUE (StagedFileWriter::createUniqueFile (folder.get(), "work-", ".bin", created, &fd).wasOk());
+        EXPECT_GE (fd, 0);
+        ::close (fd);
+
+        const auto name = created.getFileName();
+        EXPECT_EQ (created.getParentDirectory(), folder.get());
+        EXPECT_TRUE (name.startsWith ("work-") && name.endsWith (".bin")) << name;
+        EXPECT_TRUE (name.substring (5, name.length() - 4).containsOnly ("0123456789abcdef")) << name;
+        EXPECT_EQ (name.length(), 5 + StagedFileWriter::randomDigits + 4);
+        EXPECT_EQ (modeOf (created), 0600u);
+        EXPECT_EQ (created.getSize(), 0);
+        names.insert (name);
+    }
+
+    EXPECT_EQ (names.size(), 40u);
+
+    juce::File created;
+    EXPECT_TRUE (StagedFileWriter::createUniqueFile (folder / "missing", "w-", "", created).failed());
+}
+
+TEST_F (StagedFileWriterTest, OnlyThisUsersOwnStagedFilesCountAsLeftovers)
+{
+    const auto target = folder / "map.ostrik";
+    target.replaceWithText ("current");
+
+    // two real staged copies, as killed runs leave them
+    juce::File left1, left2;
+    ASSERT_TRUE (StagedFileWriter::createStagedCopy (target, left1).wasOk());
+    ASSERT_TRUE (StagedFileWriter::createStagedCopy (target, left2).wasOk());
+    left1.replaceWithText ("half a mapp");
+    EXPECT_TRUE (StagedFileWriter::isStagedCopyName (left1.getFileName(), "map.ostrik"));
+
+    // and names like theirs that are not the program's own leftovers
+    const auto stagedName = [&] (const juce::String& digits) { return ".map.ostrik." + digits + ".staged"; };
+    const auto digits = juce::String::repeatedString ("0123456789abcdef", 2);
+    const auto victim = folder / "victim";
+    victim.replaceWithText ("secret");
+
+    const auto link = folder / stagedName (digits.replaceCharacter ('0', '1'));
+    ASSERT_TRUE (makeLink (link, victim.getFullPathName()));
+    ASSERT_TRUE ((folder / stagedName (digits.replaceCharacter ('0', '2'))).createDirectory());
+    (folder / stagedName (digits.dropLastCharacters (1))).replaceWithText ("31 digits");
+    (folder / stagedName (digits.toUpperCase())).replaceWithText ("upper case");
+    (folder / (stagedName (digits) + ".bak")).replaceWithText ("other suffix");
+    (folder / (".other.ostrik." + digits + ".staged")).replaceWithText ("another target's");
+
+    if (::geteuid() == 0)
+    {
+        const auto others = folder / stagedName (digits.replaceCharacter ('0', '3'));
+        others.replaceWithText ("another user's");
+        ASSERT_EQ (::chown (others.getFullPathName().toRawUTF8(), 4242, 4242), 0);
+    }
+
+    auto expected = namesIn (folder.get());
+    expected.removeString (left1.getFileName());
+    expected.removeString (left2.getFileName());
+
+    EXPECT_EQ (StagedFileWriter::removeLeftovers (target), 2);
+    EXPECT_EQ (namesIn (folder.get()), expected);
+    EXPECT_TRUE (isLink (link));
+    EXPECT_EQ (victim.loadFileAsString(), "secret");
+
+    // a write clears them too
+    ASSERT_TRUE (StagedFileWriter::createStagedCopy (target, left1).wasOk());
+    ASSERT_TRUE (StagedFileWriter::write (target, bytesOf (10, 'w')).wasOk());
+    EXPECT_EQ (namesIn (folder.get()), expected);
+    EXPECT_EQ (contentOf (target), bytesOf (10, 'w'));
+}
