@@ -2,6 +2,9 @@
 #include "core/files/SettingsLocation.h"
 #include "core/files/StrictXmlReader.h"
 #include "core/base/RegularFile.h"
+#include "core/base/StagedFileWriter.h"
+#include <cerrno>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace NsZ9m
@@ -237,22 +240,24 @@ bool SettingsStore::canWrite (const juce::File& target)
 
     // Writing a small file beside it tells whether the folder takes new files
     // (a save replaces the file by a staged copy), without rewriting a
-    // settings file of tens of megabytes at every start.
-    juce::TemporaryFile probe (target);
+    // settings file of tens of megabytes at every start. The probe is made
+    // as a staged copy is, exclusively under a name nobody can guess, so a
+    // probe that a killed run left is cleared by the next save.
+    juce::File probe;
+    int fd = -1;
 
-    {
-        juce::FileOutputStream out (probe.getFile());
+    if (StagedFileWriter::createStagedCopy (target, probe, &fd).failed())
+        return false;
 
-        if (! out.openedOk() || ! out.writeByte (0))
-            return false;
+    ssize_t written;
 
-        out.flush();
+    do
+        written = ::write (fd, "", 1);
+    while (written < 0 && errno == EINTR);
 
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return probe.getFile().getSize() == 1;
+    const auto closed = ::close (fd) == 0;
+    ::unlink (probe.getFullPathName().toRawUTF8());
+    return written == 1 && closed;
 }
 
 //==============================================================================
@@ -318,38 +323,9 @@ bool SettingsStore::save (SettingsFile& props)
     if (bytes.isEmpty() || (juce::int64) bytes.getSize() > maxFileBytes || (juce::int64) list.getSize() > maxExpandedBytes)
         return false;
 
-    juce::TemporaryFile staged (target);
-
-    {
-        juce::FileOutputStream out (staged.getFile());
-
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // Read the staged file back before it may replace the old one: the
-    // stream may not report every failed write. What it expands to must be
-    // the very list that was written.
-    {
-        juce::MemoryBlock written, expanded;
-
-        if (RegularFile::read (staged.getFile(), maxFileBytes, written) != RegularFile::Status::ok
-             || written.getSize() != bytes.getSize()
-             || std::memcmp (written.getData(), compressedMagic, sizeof (compressedMagic)) != 0)
-            return false;
-
-        if (inflateAll (static_cast<const char*> (written.getData()) + sizeof (compressedMagic),
-                        written.getSize() - sizeof (compressedMagic), maxExpandedBytes, expanded).failed()
-             || expanded != list)
-            return false;
-    }
-
-    if (! staged.overwriteTargetFileWithTemporary())
+    // Staged, read back and compared before it replaces the old file: a
+    // failed write leaves that as it was.
+    if (StagedFileWriter::write (target, bytes).failed())
         return false;
 
     props.setNeedsToBeSaved (false);

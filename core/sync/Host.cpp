@@ -9,6 +9,7 @@
 #include "core/base/PlatformHelpers.h"
 #include "core/sync/PortLookup.h"
 #include "core/base/StoredNumber.h"
+#include "core/base/StagedFileWriter.h"
 #include "core/files/StrictXmlReader.h"
 
 namespace NsZ9m
@@ -111,7 +112,12 @@ juce::Result Host::saveMappingFile (const juce::File& file)
     format.customEncoding = "UTF-8";
     format.lineWrapLength = 60;
 
-    if (! xml->writeTo (file, format))
+    // Made in memory and written staged: a failed write (a full disk, say)
+    // leaves the file that was there byte for byte as it was.
+    juce::MemoryOutputStream text;
+    xml->writeTo (text, format);
+
+    if (StagedFileWriter::write (file, text.getData(), text.getDataSize()).failed())
         return juce::Result::fail ("Failed to write mapping file");
 
     return juce::Result::ok();

@@ -61,7 +61,11 @@ public:
     void saveSettings();
 
     /** Writes the store as a mapping file: XML declaring UTF-8, no DTD, lines
-        wrapped at 60 characters. */
+        wrapped at 60 characters. The file is written staged (StagedFileWriter):
+        it is replaced only once the new one is complete and read back, so
+        "Failed to write mapping file" always leaves the old file as it was.
+        Saving over a link writes the file it points to; an existing file
+        keeps its mode. */
     juce::Result saveMappingFile (const juce::File& file);
 
     /** Replaces the store by a mapping file's tree and marks all three slots

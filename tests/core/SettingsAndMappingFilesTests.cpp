@@ -7,11 +7,16 @@
 #include "core/sync/CompiledSlots.h"
 #include "core/sync/SurfaceMessages.h"
 #include "tests/support/HostFixture.h"
+#include "tests/support/FolderContents.h"
+#include "tests/support/ScopedTmpfs.h"
+#include "tests/core/KilledStagedWrite.h"
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace NsZ9m;
+using z9test::contentOf;
+using z9test::namesIn;
 
 namespace
 {
@@ -317,6 +322,124 @@ TEST_F (MappingFileTest, SaveFailures)
     result = host().saveMappingFile (folder / "x.ostrik");
     EXPECT_EQ (result.getErrorMessage(), "Could not save current mapping to disk");
     EXPECT_FALSE ((folder / "x.ostrik").exists());
+}
+
+TEST_F (MappingFileTest, ASaveThatDoesNotFitOrMayNotBeWrittenKeepsTheOldFile)
+{
+    z9test::ScopedTmpfs disk (folder / "disk", 16 * 1024 * 1024);
+    Z9_SKIP_WITHOUT_TMPFS (disk);
+
+    keepFirstModels (1);
+    const auto file = folder / "disk/mine.ostrik";
+    ASSERT_TRUE (host().saveMappingFile (file).wasOk());
+    const auto old = contentOf (file);
+
+    // twice as large: a disk with room for half of it fills in the middle,
+    // one with a page too little in the last write
+    keepFirstModels (2);
+    const auto elsewhere = folder / "elsewhere.ostrik";
+    ASSERT_TRUE (host().saveMappingFile (elsewhere).wasOk());
+    const auto newSize = elsewhere.getSize();
+
+    const std::pair<const char*, std::function<bool()>> faults[] = {
+        { "disk full half-way", [&] { return disk.fillLeaving ((juce::int64) old.getSize()); } },
+        { "disk full at the end", [&] { return disk.fillLeaving ((newSize - 1) / 4096 * 4096); } },
+        { "disk full", [&] { return disk.fillLeaving (0); } },
+        { "read-only", [&] { return disk.setReadOnly (true); } },
+    };
+
+    for (auto& [what, makeFault] : faults)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (makeFault());
+
+        EXPECT_EQ (host().saveMappingFile (file).getErrorMessage(), "Failed to write mapping file");
+        EXPECT_EQ (contentOf (file), old);
+
+        ASSERT_TRUE (disk.setReadOnly (false));
+        (folder / "disk/filler").deleteFile();
+        EXPECT_EQ (namesIn (file.getParentDirectory()), juce::StringArray ("mine.ostrik"));
+    }
+
+    // the old file still loads; with room again the new one is written
+    ASSERT_TRUE (host().loadMappingFile (file).wasOk());
+    EXPECT_EQ (host().getTree().getNumChildren(), 1);
+    keepFirstModels (2);
+    ASSERT_TRUE (host().saveMappingFile (file).wasOk());
+    ASSERT_TRUE (host().loadMappingFile (file).wasOk());
+    EXPECT_EQ (host().getTree().getNumChildren(), 2);
+}
+
+TEST_F (MappingFileTest, APrivateFileStaysPrivateAndALinkStaysALink)
+{
+    keepFirstModels (1);
+    const auto real = folder / "real/mine.ostrik";
+    ASSERT_TRUE (real.getParentDirectory().createDirectory());
+    ASSERT_TRUE (host().saveMappingFile (real).wasOk());
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto link = folder / "link.ostrik";
+    ASSERT_EQ (::symlink ("real/mine.ostrik", link.getFullPathName().toRawUTF8()), 0);
+
+    host().getStore().getControl (7, 1, 1).setProperty (Ids::name, "Through the link", nullptr);
+    ASSERT_TRUE (host().saveMappingFile (link).wasOk());
+
+    struct stat info {};
+    ASSERT_EQ (::lstat (link.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISLNK (info.st_mode));
+    ASSERT_EQ (::stat (real.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0600u);
+    EXPECT_EQ (namesIn (folder / "real"), juce::StringArray ("mine.ostrik"));
+
+    host().getStore().getControl (7, 1, 1).setProperty (Ids::name, "Changed", nullptr);
+    ASSERT_TRUE (host().loadMappingFile (real).wasOk());
+    EXPECT_EQ (host().getStore().getControl (7, 1, 1).getProperty (Ids::name).toString(), "Through the link");
+}
+
+TEST_F (SettingsFileTest, TheNextSaveRemovesWhatAKilledSaveLeft)
+{
+    keepFirstModels (1);
+    const auto mapping = folder / "mine.ostrik";
+    ASSERT_TRUE (commonSettingsFile().getParentDirectory().createDirectory());
+
+    // each save route, killed with SIGKILL while its staged copy is written,
+    // then saved again
+    const std::pair<juce::File, std::function<void()>> routes[] = {
+        { commonSettingsFile(), [&] { setSlotDaw (host().getTree(), 0, 2, 4); host().saveSettings(); } },
+        { mapping, [&] { ASSERT_TRUE (host().saveMappingFile (mapping).wasOk()); } },
+    };
+
+    for (auto& [target, save] : routes)
+    {
+        SCOPED_TRACE (target.getFileName());
+        const auto left = z9test::killStagedWriteMidway (target, 2 * 1024 * 1024);
+        ASSERT_FALSE (left.isEmpty());
+        ASSERT_TRUE (target.getSiblingFile (left[0]).existsAsFile());
+
+        save();
+        EXPECT_TRUE (z9test::stagedCopiesOf (target).isEmpty()) << z9test::stagedCopiesOf (target).joinIntoString (" ");
+    }
+
+    ASSERT_TRUE (host().loadMappingFile (mapping).wasOk());
+    restartProgram();
+    EXPECT_EQ (host().getSlotDaw (3, 1).get(), 4);
+}
+
+TEST_F (SettingsFileTest, TheStartUpProbeLeavesNothingAndFindsAFullOrReadOnlyFolder)
+{
+    const auto settings = commonSettingsFile();
+    z9test::ScopedTmpfs disk (settings.getParentDirectory(), 64 * 1024);
+    Z9_SKIP_WITHOUT_TMPFS (disk);
+
+    EXPECT_TRUE (SettingsStore::canWrite (settings));
+    EXPECT_TRUE (namesIn (settings.getParentDirectory()).isEmpty());
+
+    ASSERT_TRUE (disk.fillLeaving (0));
+    EXPECT_FALSE (SettingsStore::canWrite (settings));
+    EXPECT_EQ (namesIn (settings.getParentDirectory()), juce::StringArray ("filler"));
+
+    ASSERT_TRUE ((settings.getParentDirectory().getChildFile ("filler")).deleteFile());
+    ASSERT_TRUE (disk.setReadOnly (true));
+    EXPECT_FALSE (SettingsStore::canWrite (settings));
 }
 
 //==============================================================================

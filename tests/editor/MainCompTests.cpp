@@ -7,6 +7,8 @@
 #include "core/sync/SyncTimer.h"
 #include "core/base/PlatformHelpers.h"
 #include "tests/support/SimulatedSurface.h"
+#include "tests/support/FolderContents.h"
+#include "tests/support/ScopedTmpfs.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <optional>
@@ -706,6 +708,31 @@ TEST_F (MainCompTest, WithoutAUsableHomeTheChoosersStillNeverStartInTheWorkingFo
         EXPECT_TRUE (start.isDirectory()) << shown << ": " << start.getFullPathName();
         EXPECT_FALSE (start == work.get() || start.isAChildOf (work.get())) << shown << ": " << start.getFullPathName();
     }
+}
+
+TEST_F (MainCompTest, SaveFileOnAFullDiskSaysSoAndKeepsTheOldFile)
+{
+    z9test::ScopedTmpfs disk (folder / "disk", 16 * 1024 * 1024);
+    Z9_SKIP_WITHOUT_TMPFS (disk);
+
+    const auto file = folder / "disk/mine.ostrik";
+    ASSERT_TRUE (host().saveMappingFile (file).wasOk());
+    const auto old = z9test::contentOf (file);
+
+    showPage();
+    host().getStore().getControl (7, 1, 1).setProperty (Ids::name, "Will not fit", nullptr);
+    ASSERT_TRUE (disk.fillLeaving ((juce::int64) old.getSize() / 2));
+
+    ScriptedDialogs dialogs;
+    dialogs.answerFile (file).answerBox (0);
+    page->getSaveFileButton().triggerClick();
+    z9test::drainMessageLoop();
+
+    ASSERT_EQ (dialogs.getMessages().size(), 1);
+    EXPECT_EQ (dialogs.getMessages()[0], "Error: Failed to write mapping file");
+    EXPECT_TRUE (dialogs.allAnswersUsed());
+
+    EXPECT_EQ (z9test::contentOf (file), old);
 }
 
 TEST_F (MainCompTest, LoadFileReplacesTheStoreMarksEverySlotAndRebuilds)
