@@ -5,6 +5,7 @@
 #include "core/base/Checksums.h"
 #include "core/base/PlatformHelpers.h"
 #include <atomic>
+#include <utility>
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
@@ -205,7 +206,9 @@ namespace
                     break;
                 }
 
-                idleBriefly (5);
+                if (runsMessageLoop)
+                    idleBriefly (5);
+
                 reader.done.wait (1);
             }
 
@@ -285,16 +288,14 @@ namespace
 
         ToolRunResult run (const juce::StringArray& arguments, int timeoutMs) override
         {
-            ToolRunResult result;
-
             if (arguments.isEmpty() || ! juce::File::isAbsolutePath (arguments[0])
                  || ! juce::File (arguments[0]).existsAsFile())
-                return result;
+                return {};
 
             int pipeEnds[2];
 
             if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
-                return result;
+                return {};
 
             const auto pid = spawn (arguments, pipeEnds[1]);
             ::close (pipeEnds[1]);
@@ -302,69 +303,137 @@ namespace
             if (pid <= 0)
             {
                 ::close (pipeEnds[0]);
-                return result;
+                return {};
             }
 
-            result.started = true;
-            const int fd = pipeEnds[0];
-            ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) | O_NONBLOCK);
+            Run r;
+            r.pid = pid;
+            r.fd = pipeEnds[0];
+            r.result.started = true;
+            r.deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+            ::fcntl (r.fd, F_SETFL, ::fcntl (r.fd, F_GETFL) | O_NONBLOCK);
 
-            juce::MemoryBlock bytes;
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            const auto deadline = start + timeoutMs;
-            double graceEnd = 0;
-            bool outputEnded = false, toolEnded = false;
+            // While the message loop turns below, whoever it calls may have
+            // to end this run at once (finishRunUnderway): then it is over
+            // when the loop returns here.
+            r.outer = std::exchange (underway, &r);
+            const juce::ScopeGuard restore { [&] { underway = r.outer; } };
 
-            for (;;)
+            while (! r.over)
             {
-                if (! outputEnded)
-                    outputEnded = drain (fd, bytes, result.overflowed);
-
-                if (result.overflowed)
-                    break;
-
-                if (! toolEnded && hasEnded (pid))
+                if (advance (r))
                 {
-                    toolEnded = true;
-                    graceEnd = juce::Time::getMillisecondCounterHiRes() + graceAfterEndMs;
-                }
-
-                if (outputEnded && toolEnded)
-                    break;
-
-                const auto now = juce::Time::getMillisecondCounterHiRes();
-
-                if (now >= deadline)
-                {
-                    result.timedOut = ! toolEnded;
+                    end (r);
                     break;
                 }
 
-                if (toolEnded && now >= graceEnd)
-                    break;   // something the tool started holds the pipe
-
-                idleBriefly (4);
-
-                if (! outputEnded)
-                {
-                    pollfd p { fd, POLLIN, 0 };
-                    ::poll (&p, 1, 1);
-                }
-                else
-                {
-                    juce::Thread::sleep (1);
-                }
+                idle (r, runsMessageLoop);
             }
 
-            ::close (fd);
-            ::kill (-pid, SIGKILL);
-            reap (pid);
+            return r.result;
+        }
 
-            result.output = outputToText (bytes);
-            return result;
+        ToolRunResult finishRunUnderway() override
+        {
+            ToolRunResult innermost;
+
+            // A run that an earlier one's message loop started lies above it
+            // on the stack: each of them ends, the innermost first.
+            for (auto* r = underway; r != nullptr; r = r->outer)
+            {
+                if (r->over)
+                    continue;
+
+                while (! advance (*r))
+                    idle (*r, false);
+
+                end (*r);
+
+                if (r == underway)
+                    innermost = r->result;
+            }
+
+            return innermost;
         }
 
     private:
+        /** One run: the tool's group, its output and where the run stands. */
+        struct Run
+        {
+            pid_t pid = 0;
+            int fd = -1;
+            juce::MemoryBlock bytes;
+            double deadline = 0, graceEnd = 0;
+            bool outputEnded = false, toolEnded = false, over = false;
+            ToolRunResult result;
+            Run* outer = nullptr;   ///< the run under way when this one began
+        };
+
+        /** Reads what has come and looks at the tool: true once the run is
+            to end (the output and the tool have ended; or its time is up, or
+            the output is past the cap, or the grace after the tool's end is
+            over). */
+        bool advance (Run& r) const
+        {
+            if (! r.outputEnded)
+                r.outputEnded = drain (r.fd, r.bytes, r.result.overflowed);
+
+            if (r.result.overflowed)
+                return true;
+
+            if (! r.toolEnded && hasEnded (r.pid))
+            {
+                r.toolEnded = true;
+                r.graceEnd = juce::Time::getMillisecondCounterHiRes() + graceAfterEndMs;
+            }
+
+            if (r.outputEnded && r.toolEnded)
+                return true;
+
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+
+            if (now >= r.deadline)
+            {
+                r.result.timedOut = ! r.toolEnded;
+                return true;
+            }
+
+            return r.toolEnded && now >= r.graceEnd;   // past it: something the tool started holds the pipe
+        }
+
+        /** A short wait for more output, with the message loop turning first
+            when it may. */
+        static void idle (const Run& r, bool withMessageLoop)
+        {
+            if (withMessageLoop)
+                idleBriefly (4);
+
+            if (r.over)
+                return;
+
+            if (! r.outputEnded)
+            {
+                pollfd p { r.fd, POLLIN, 0 };
+                ::poll (&p, 1, withMessageLoop ? 1 : 4);
+            }
+            else
+            {
+                juce::Thread::sleep (1);
+            }
+        }
+
+        /** Kills whatever is left of the group, reaps the tool and keeps
+            the output. */
+        static void end (Run& r)
+        {
+            ::close (r.fd);
+            ::kill (-r.pid, SIGKILL);
+            reap (r.pid);
+
+            r.result.output = outputToText (r.bytes);
+            r.over = true;
+        }
+
         static pid_t spawn (const juce::StringArray& arguments, int outputEnd)
         {
             std::vector<std::string> texts;
@@ -471,6 +540,7 @@ namespace
         }
 
         const size_t outputCap;
+        Run* underway = nullptr;
     };
 }
 #endif
@@ -487,6 +557,7 @@ std::unique_ptr<ToolRunner> ToolRunner::makeChildProcessRunner (size_t outputCap
 //==============================================================================
 BlhostTool::BlhostTool (std::unique_ptr<ToolRunner> r)
     : pause ([] (int ms) { NsZ9m::waitWhileDispatching (ms); }),
+      pauseWithoutMessageLoop ([] (int ms) { juce::Thread::sleep (ms); }),
       runner (r != nullptr ? std::move (r) : ToolRunner::makeChildProcessRunner())
 {
 }
@@ -506,10 +577,11 @@ int BlhostTool::runBlhost (const juce::String& operation, const juce::String& ar
         return -1;
 
     commandLines.add (command.commandLine);
+    operationUnderway = operation.toLowerCase();
     const auto run = runner->run (command.arguments, runTimeoutMs);
+    operationUnderway.clear();
 
-    if (pause)
-        pause (command.pauseMs);
+    waitFor (command.pauseMs);
 
     if (! run.started || run.timedOut || run.overflowed)
         return -1;
@@ -569,7 +641,16 @@ juce::Result BlhostTool::upgradeWithBlhost (const juce::String& imagePath)
                                    + "): move it to another folder and try again.");
 
     // Whatever the outcome, neither working file outlives the write.
-    const juce::ScopeGuard removeWorkingFiles { [&] { workingCopy.deleteFile(); readBack.deleteFile(); } };
+    workingCopyInUse = workingCopy;
+    readBackInUse = readBack;
+    writeStage = WriteStage::prepared;
+
+    const juce::ScopeGuard removeWorkingFiles { [&]
+    {
+        workingCopy.deleteFile();
+        readBack.deleteFile();
+        writeStage = WriteStage::none;
+    } };
 
     if (! workingCopy.getParentDirectory().createDirectory().wasOk()
          || ! workingCopy.replaceWithData (bytes.getData(), bytes.getSize()))
@@ -579,7 +660,9 @@ juce::Result BlhostTool::upgradeWithBlhost (const juce::String& imagePath)
     if (state.abort)
         return juce::Result::fail ("Firmware upgrade aborted!");
 
-    auto wait = [this] (int ms) { if (pause) pause (ms); };
+    auto wait = [this] (int ms) { waitFor (ms); };
+
+    writeStage = WriteStage::erasing;
 
     if (runBlhost ("erase", juce::String (size + 4096), {}) != 1)
     {
@@ -633,6 +716,9 @@ juce::Result BlhostTool::upgradeWithBlhost (const juce::String& imagePath)
     const bool same = readOk && readBytes == bytes
                        && NsZ9m::bytesChecksum ((const juce::uint8*) readBytes.getData(), readBytes.getSize()) == reference;
 
+    if (same)
+        writeStage = WriteStage::verified;
+
     wait (470);
     readBack.deleteFile();
 
@@ -649,13 +735,75 @@ juce::Result BlhostTool::upgradeWithBlhost (const juce::String& imagePath)
     return result;
 }
 
+void BlhostTool::waitFor (int ms)
+{
+    if (const auto& wait = messageLoopGone ? pauseWithoutMessageLoop : pause)
+        wait (ms);
+}
+
 bool BlhostTool::eraseImageStart()
 {
+    invalidatingEraseUnderway = true;
+    const juce::ScopeGuard done { [this] { invalidatingEraseUnderway = false; } };
+
     for (int attempt = 0; attempt < invalidatingEraseAttempts; ++attempt)
         if (runBlhost ("erase", "4096", {}) == 1)
             return true;
 
     return false;
+}
+
+juce::String BlhostTool::endWithoutMessageLoop()
+{
+    auto& state = upgraderState();
+    messageLoopGone = true;
+    runner->runsMessageLoop = false;
+
+    // The command under way first: nothing else may reach the unit before it
+    // has ended.
+    const auto operation = std::exchange (operationUnderway, juce::String());
+    const auto run = runner->finishRunUnderway();
+    const auto status = (! run.started || run.timedOut || run.overflowed) ? -1 : readBlhostStatus (run.output);
+    const auto stage = std::exchange (writeStage, WriteStage::none);
+    juce::String line;
+
+    if (stage == WriteStage::none)
+    {
+        // A probe of another step that the unit answered: it runs its
+        // bootloader, and whoever releases it must know.
+        if (run.started && operation == "keep" && status >= 0)
+            state.bootloaderActive = true;
+    }
+    else if (stage == WriteStage::prepared)
+    {
+        line = "The firmware write was cut before it reached the unit: its firmware was not changed.";
+    }
+    else if (stage == WriteStage::erasing)
+    {
+        const bool invalidated = (run.started && invalidatingEraseUnderway && operation == "erase" && status == 1)
+                                  || eraseImageStart();
+        state.bootloaderActive = false;
+
+        line = invalidated ? "The firmware write was cut; its image was invalidated: upgrade the unit again."
+                           : "The firmware write was cut, and its image could not be invalidated: the unit may start a half-written image. Upgrade the unit again before using it.";
+    }
+    else
+    {
+        const bool reset = (run.started && operation == "reset") ? status == 1
+                                                                  : runBlhost ("reset", juce::String (524288), {}) == 1;
+        state.bootloaderActive = false;
+
+        line = reset ? "The firmware write was cut after its image had been written and verified; the unit was reset."
+                     : "The firmware write was cut after its image had been written and verified; the unit's reset failed: power the unit off and on.";
+    }
+
+    if (stage != WriteStage::none)
+    {
+        workingCopyInUse.deleteFile();
+        readBackInUse.deleteFile();
+    }
+
+    return line;
 }
 
 } // namespace vorlix

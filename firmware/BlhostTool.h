@@ -90,6 +90,21 @@ public:
 
     virtual ToolRunResult run (const juce::StringArray& arguments, int timeoutMs) = 0;
 
+    /** Ends, here and without the message loop, the run that is under way
+        further up this thread's call stack: the message loop that the run
+        turned has called into code that must end the program at once (the
+        display has gone). The program runs to its end, or its group is
+        killed at the run's time-out, as in run; the suspended run then
+        returns the same result, should it ever go on. Runs that lie further
+        down the stack (begun before it) end the same way, after it. Returns
+        the result of the innermost run; started is false when no run was
+        under way. */
+    virtual ToolRunResult finishRunUnderway()   { return {}; }
+
+    /** Whether a run on the message thread turns the message loop while it
+        waits. Cleared by whoever finds that the loop may not run any more. */
+    bool runsMessageLoop = true;
+
     /** The program's runner. */
     static std::unique_ptr<ToolRunner> makeChildProcessRunner (size_t outputCapBytes = 1 << 20);
 };
@@ -149,14 +164,52 @@ public:
     /** The pauses, by default waitWhileDispatching. */
     std::function<void (int)> pause;
 
+    /** The pauses once the message loop may not run any more
+        (endWithoutMessageLoop), by default a plain sleep. */
+    std::function<void (int)> pauseWithoutMessageLoop;
+
     /** The time-out of every run; tests shorten it. */
     int runTimeoutMs = defaultRunTimeoutMs;
+
+    /** Ends what this tool is doing when the program has to end at once,
+        without its display: called from further up a call stack on which a
+        run or a pause of this tool may be suspended, it touches no window,
+        no timer and no message loop, now or later (every later run and
+        pause of this tool waits without them).
+
+        A command under way runs to its end, or is killed at its time-out.
+        A write under way then ends as a failed write ends: unless its
+        read-back has been verified, the first 4096 bytes of the image are
+        erased again (tried invalidatingEraseAttempts times); once verified,
+        the unit is reset instead. The working files are removed. A probe
+        that the unit answered leaves the bootloader-active flag set, as the
+        steps would. Returns what became of the unit, for the terminal
+        (empty when no write was under way). */
+    juce::String endWithoutMessageLoop();
 
     /** Every command line run, in order (what the user may be shown). */
     juce::StringArray commandLines;
 
 private:
     std::unique_ptr<ToolRunner> runner;
+    bool messageLoopGone = false;
+
+    /** How far the write under way has come. */
+    enum class WriteStage
+    {
+        none,       ///< no write
+        prepared,   ///< the working copy is made, the unit not yet touched
+        erasing,    ///< the image area is being erased or written, or not yet verified
+        verified    ///< the read-back matched: only the reset is left
+    };
+
+    WriteStage writeStage = WriteStage::none;
+    juce::File workingCopyInUse, readBackInUse;
+    juce::String operationUnderway;   ///< the command of the run under way, lower case
+    bool invalidatingEraseUnderway = false;
+
+    /** A pause: pause, or pauseWithoutMessageLoop once the loop has gone. */
+    void waitFor (int ms);
 
     /** The erase of the first 4096 bytes of the image area after a failed
         write, tried up to invalidatingEraseAttempts times until the tool

@@ -18,6 +18,13 @@ namespace
     /** The one text by which a failed write still counts as an upgrade: the
         image is in, only the unit's restart was not confirmed. */
     const juce::String resetFailedText ("OK. But reset failed!");
+
+    /** The wizards that exist, the newest last. */
+    juce::Array<FirmwareUpgradeComponent*>& liveWizards()
+    {
+        static juce::Array<FirmwareUpgradeComponent*> wizards;
+        return wizards;
+    }
 }
 
 //==============================================================================
@@ -128,10 +135,24 @@ FirmwareUpgradeComponent::FirmwareUpgradeComponent (int productId, bool online,
     updateStepButtons();
     setSize (514, 450);
     resized();
+
+    liveWizards().add (this);
+}
+
+juce::StringArray FirmwareUpgradeComponent::endLiveWizardsWithoutMessageLoop()
+{
+    juce::StringArray lines;
+    const auto wizards = liveWizards();
+
+    for (int i = wizards.size(); --i >= 0;)
+        lines.addArray (wizards.getUnchecked (i)->steps->endWithoutMessageLoop (*wizards.getUnchecked (i)));
+
+    return lines;
 }
 
 FirmwareUpgradeComponent::~FirmwareUpgradeComponent()
 {
+    liveWizards().removeFirstMatchingValue (this);
     steps->releaseUnits (*this);
     midiHandler.reset();
 

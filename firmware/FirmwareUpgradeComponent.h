@@ -86,6 +86,9 @@ public:
     void setStatusLabelText (const juce::String& text);
     juce::String getStatusLabelText() const;
 
+    /** The work behind the steps, which this wizard owns. */
+    FirmwareUpgradeSteps& getSteps() noexcept   { return *steps; }
+
     /** A step's button, for the steps that enable or disable single ones. */
     juce::TextButton& getStepButton (int step);
 
@@ -118,6 +121,15 @@ public:
 
     /** The upgrader's name and version, in a plain box. */
     void showBuildInfo();
+
+    /** When the program has to end at once without its display: ends what
+        the steps of every wizard that exists were doing, as far as that
+        needs no window, no timer and no message loop
+        (FirmwareUpgradeSteps::endWithoutMessageLoop), the newest wizard
+        first, and returns what became of the units, a line each. The
+        wizards are left as they are, to go with the process. Message
+        thread. */
+    static juce::StringArray endLiveWizardsWithoutMessageLoop();
 
     void paint (juce::Graphics&) override {}
     void resized() override;

@@ -57,6 +57,15 @@ public:
     /** The wizard's pauses: waits about ms milliseconds with the message loop
         running (NsZ9m::waitWhileDispatching). */
     virtual void pause (int ms);
+
+    /** Called when the program has to end at once without its display,
+        from further up a call stack on which a step of this wizard may be
+        suspended: ends what the steps were doing as far as that needs no
+        window, no timer and no message loop (a write is ended as a failed
+        write ends, a unit left in its upgrade mode released as the wizard's
+        end would release it) and returns what became of the unit, a line
+        each, for the terminal. Nothing of this wizard runs afterwards. */
+    virtual juce::StringArray endWithoutMessageLoop (FirmwareUpgradeComponent&)   { return {}; }
 };
 
 /** The steps the program uses. */

@@ -115,7 +115,11 @@ void ProgramUpgradeSteps::stepSelectFirmware (FirmwareUpgradeComponent& w)
 juce::Result ProgramUpgradeSteps::upgradeOverMidi (FirmwareUpgradeComponent& w)
 {
     if (hooks.writeOverMidi)
+    {
+        midiTransferUnderway = true;
+        const juce::ScopeGuard done { [this] { midiTransferUnderway = false; } };
         return hooks.writeOverMidi (w);
+    }
 
     if (w.midiHandler != nullptr)
         w.midiHandler->closePorts();
@@ -647,10 +651,11 @@ void ProgramUpgradeSteps::stepActivate (FirmwareUpgradeComponent& w)
 }
 
 //==============================================================================
-void ProgramUpgradeSteps::sendResetCommandsToUpgradePorts()
+int ProgramUpgradeSteps::sendResetCommandsToUpgradePorts (const std::function<void (int)>& wait)
 {
     auto& ports = NsZ9m::midiPorts();
     const auto packet = makeBootloaderResetPacket();
+    int reached = 0;
 
     for (auto& name : ports.getOutputNames())
     {
@@ -664,19 +669,23 @@ void ProgramUpgradeSteps::sendResetCommandsToUpgradePorts()
             continue;
 
         output->sendMessageNow (makeFillerMessage());
-        pause (1);
+        wait (1);
 
         for (auto byte : packet)
         {
             output->sendMessageNow (juce::MidiMessage (0x9f, byte >> 4, byte & 0x0f));
-            pause (1);
+            wait (1);
         }
+
+        ++reached;
     }
+
+    return reached;
 }
 
 bool ProgramUpgradeSteps::releaseUpgradeModeUnits()
 {
-    sendResetCommandsToUpgradePorts();
+    sendResetCommandsToUpgradePorts ([this] (int ms) { pause (ms); });
     pause (50);
     return countPortsContaining (upgradeModePortText, true) < 1;
 }
@@ -693,8 +702,51 @@ void ProgramUpgradeSteps::releaseUnits (FirmwareUpgradeComponent&)
         return;
     }
 
-    sendResetCommandsToUpgradePorts();
+    sendResetCommandsToUpgradePorts ([this] (int ms) { pause (ms); });
     pause (50);
+}
+
+juce::StringArray ProgramUpgradeSteps::endWithoutMessageLoop (FirmwareUpgradeComponent& w)
+{
+    auto& state = upgraderState();
+    juce::StringArray lines;
+
+    // The tool first: a command of its under way ends (or is killed at its
+    // time-out), a write ends as a failed write ends.
+    if (const auto line = tool.endWithoutMessageLoop(); line.isNotEmpty())
+        lines.add (line);
+
+    if (midiTransferUnderway)
+    {
+        // Nothing more goes to a unit whose transfer was cut: it keeps
+        // waiting in its bootloader, as after any failed transfer.
+        lines.add ("The firmware transfer over MIDI was cut: the unit stays in its bootloader. Upgrade the unit again.");
+        return lines;
+    }
+
+    // What the wizard's end would do, without its pauses' message loop.
+    if (state.toolFamily)
+    {
+        if (state.bootloaderActive)
+        {
+            lines.add (resetTool() == 1 ? "The unit was taken out of its firmware upgrade mode."
+                                        : "The unit could not be taken out of its firmware upgrade mode: power it off and on.");
+            state.bootloaderActive = false;
+        }
+    }
+    else if (sendResetCommandsToUpgradePorts ([] (int ms) { juce::Thread::sleep (ms); }) > 0)
+    {
+        lines.add ("The units in firmware upgrade mode were sent back to normal operation.");
+    }
+
+    // A download that no upgrade used goes, as it would with the wizard.
+    if (w.firmwareFileReady)
+    {
+        w.firmwareFile.deleteFile();
+        w.firmwareFileReady = false;
+    }
+
+    return lines;
 }
 
 } // namespace vorlix

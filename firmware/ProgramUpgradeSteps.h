@@ -60,6 +60,7 @@ public:
     juce::Result upgradeWithBlhost (const juce::String& imagePath) override;
     juce::Result upgradeOverMidi (FirmwareUpgradeComponent&) override;
     void releaseUnits (FirmwareUpgradeComponent&) override;
+    juce::StringArray endWithoutMessageLoop (FirmwareUpgradeComponent&) override;
 
     /** Sends the reset command to every unit in upgrade mode; true when none
         is left in it afterwards. */
@@ -76,10 +77,13 @@ public:
     std::function<bool()> processorIsAppleM2;
 
 private:
-    void sendResetCommandsToUpgradePorts();
+    /** Sends the reset command to every port of a unit in upgrade mode,
+        waiting with wait between messages; returns how many it reached. */
+    int sendResetCommandsToUpgradePorts (const std::function<void (int)>& wait);
 
     Hooks hooks;
     BlhostTool tool;
+    bool midiTransferUnderway = false;
 };
 
 } // namespace vorlix

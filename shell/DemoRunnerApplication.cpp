@@ -8,6 +8,7 @@
 #include "shell/MainComponent.h"
 #include "shell/PageRegistry.h"
 #include "shell/QuitGate.h"
+#include "firmware/FirmwareUpgradeComponent.h"
 #include "core/sync/Host.h"
 #include "core/sync/SyncTimer.h"
 
@@ -67,8 +68,14 @@ void DemoRunnerApplication::initialise (const juce::String& commandLine)
     mainWindow = std::move (window);
 
     // The display may end under the program (the end of a desktop session):
-    // the settings are written before the process goes.
+    // a firmware write under way is ended as a failed write ends, a unit
+    // left in its upgrade mode is released, and the settings are written
+    // before the process goes.
     displayEndGuard = std::make_unique<DisplayEndGuard> ([]
+    {
+        return vorlix::FirmwareUpgradeComponent::endLiveWizardsWithoutMessageLoop();
+    },
+    []
     {
         if (auto* host = NsZ9m::Host::getInstanceWithoutCreating())
             host->saveSettings();

@@ -15,14 +15,29 @@ namespace
         return save;
     }
 
+    std::function<juce::StringArray()>& workToEnd()
+    {
+        static std::function<juce::StringArray()> work;
+        return work;
+    }
+
    #if JUCE_LINUX || JUCE_BSD
     XIOErrorHandler previousHandler = nullptr;
 
     int onDisplayLost (Display*)
     {
-        // Once only: the save may itself run into a dead connection somewhere.
+        // Once only: the work and the save may themselves run into a dead
+        // connection somewhere.
+        juce::StringArray lines;
+
+        if (auto work = std::exchange (workToEnd(), nullptr))
+            lines = work();
+
         if (auto save = std::exchange (saveOnEnd(), nullptr))
             save();
+
+        for (auto& line : lines)
+            std::fprintf (stderr, "%s\n", line.toRawUTF8());
 
         std::fprintf (stderr, "%s\n", DisplayEndGuard::endLine);
         std::fflush (stdout);
@@ -35,11 +50,12 @@ namespace
    #endif
 }
 
-DisplayEndGuard::DisplayEndGuard (std::function<void()> saveSettings)
+DisplayEndGuard::DisplayEndGuard (std::function<juce::StringArray()> endWork, std::function<void()> saveSettings)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    jassert (saveOnEnd() == nullptr);   // Only one guard at a time: delete the old one first.
+    jassert (saveOnEnd() == nullptr && workToEnd() == nullptr);   // Only one guard at a time: delete the old one first.
 
+    workToEnd() = std::move (endWork);
     saveOnEnd() = std::move (saveSettings);
 
    #if JUCE_LINUX || JUCE_BSD
@@ -57,4 +73,5 @@ DisplayEndGuard::~DisplayEndGuard()
    #endif
 
     saveOnEnd() = nullptr;
+    workToEnd() = nullptr;
 }

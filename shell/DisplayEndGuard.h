@@ -11,10 +11,17 @@
     process as soon as that handler returns; the framework's own handler only
     asks the message loop to stop, which never gets to run, so nothing would
     be saved. While this object lives its handler takes the framework's place:
-    it calls saveSettings, which must need no display, says once on stderr
-    that the display has gone, and ends the process (exit code 1). It touches
-    no window and no other X resource, which all went with the display, and
-    runs no destructor of the program's windows.
+    it calls endWork, which ends what must not be left half done (a firmware
+    write) and returns what the terminal should be told of it, then
+    saveSettings; both must need no display, no timer and no message loop.
+    It writes endWork's lines to stderr, says once that the display has
+    gone, and ends the process (exit code 1). It touches no window and no
+    other X resource, which all went with the display, and runs no
+    destructor of the program's windows.
+
+    The handler runs inside whatever X call found the connection gone, deep
+    in the message loop: the code that turned that loop (a tool run, a
+    pause) stays suspended below it and never goes on.
 
     Made by the application in its windowed start, once the framework's
     display is open; one at a time. The previous handler comes back when it
@@ -24,7 +31,7 @@
 class DisplayEndGuard final
 {
 public:
-    explicit DisplayEndGuard (std::function<void()> saveSettings);
+    DisplayEndGuard (std::function<juce::StringArray()> endWork, std::function<void()> saveSettings);
     ~DisplayEndGuard();
 
     /** The line written to stderr as the program ends for lack of a display. */

@@ -1,6 +1,7 @@
 #include "tests/firmware/FakeBlhostFixture.h"
 #include "firmware/FirmwareWorkFolder.h"
 #include "firmware/FirmwareWriteGate.h"
+#include "firmware/ProgramUpgradeSteps.h"
 #include <cerrno>
 #include <csignal>
 
@@ -18,6 +19,13 @@ namespace
 
         BlhostTool tool;
         juce::Array<int> pauses;
+    };
+
+    /** Calls tick at every turn of its timer, from the message loop. */
+    struct TickWatch final : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override   { tick(); }
     };
 }
 
@@ -616,7 +624,19 @@ TEST_F (BlhostUpgrade, AFilePickedFromTheWorkingFolderIsNeverTouched)
 }
 
 //==============================================================================
-class BlhostWizard : public z9test::FakeBlhostFixture {};
+class BlhostWizard : public z9test::FakeBlhostFixture
+{
+protected:
+    /** The wizard as the steps before "Upgrade" leave it, the image chosen. */
+    static void readyToWrite (FirmwareUpgradeComponent& wizard, const juce::File& image)
+    {
+        auto& state = upgraderState();
+        state.toolPath = Z9_FAKE_BLHOST;
+        state.automaticStepping = false;
+        state.chosenFirmwarePath = image.getFullPathName();
+        wizard.setStep (3);
+    }
+};
 
 // A box runs a modal loop of its own, which would hold the running write (its
 // time-outs, the steps after it) until the user closed it: F1 pressed during
@@ -628,22 +648,14 @@ TEST_F (BlhostWizard, F1DuringTheWriteOpensNoBoxUntilTheStepHasEnded)
     image.loadFileAsData (imageBytes);
 
     FirmwareUpgradeComponent wizard (2056, true);   // the program's own steps
-    auto& state = upgraderState();
-    state.toolPath = Z9_FAKE_BLHOST;
-    state.automaticStepping = false;
-    state.chosenFirmwarePath = image.getFullPathName();
-    wizard.setStep (3);
+    readyToWrite (wizard, image);
 
     // The write stops with half the image in the flash until the test lets it go.
     setFaults ("write held");
     dialogs.answerBox (0)    // "Firmware Upgrade Succeeded"
            .answerBox (0);   // the build information
 
-    struct Watch final : juce::Timer
-    {
-        std::function<void()> tick;
-        void timerCallback() override   { tick(); }
-    } watch;
+    TickWatch watch;
 
     bool pressed = false, checkedDuringTheWrite = false;
     size_t boxesDuringTheWrite = 99;
@@ -682,4 +694,97 @@ TEST_F (BlhostWizard, F1DuringTheWriteOpensNoBoxUntilTheStepHasEnded)
     EXPECT_EQ (dialogs.getRequests()[1].box.title, "\n\nVorlix Firmware Upgrader\n\nV1.66");
     EXPECT_FALSE (wizard.isStepRunning());
     z9test::writeSnapshot (wizard);
+}
+
+// The program has to end at once, without its display, while the tool is in
+// one of the write's commands: the command ends (or is killed at its
+// time-out), then the write ends as a failed write ends, short of a verified
+// read-back with the image invalidated, after it with the unit reset. What
+// the unit and the folders hold is looked at as the program would end.
+TEST_F (BlhostWizard, AnEndWithoutTheDisplayFinishesTheWriteAsAFailedWriteEnds)
+{
+    const juce::String invalidated ("The firmware write was cut; its image was invalidated: upgrade the unit again.");
+    const juce::String reset ("The firmware write was cut after its image had been written and verified; the unit was reset.");
+    const juce::String resetFailed ("The firmware write was cut after its image had been written and verified; the unit's reset failed: power the unit off and on.");
+
+    struct Case { const char* faults; const char* verb; juce::String line; bool bootable; const char* unit; };
+    const Case cases[] =
+    {
+        { "write held",      "write-memory",       invalidated, false, "bootloader" },   // ends on its own
+        { "write hang",      "write-memory",       invalidated, false, "bootloader" },   // killed at its time-out
+        { "erase hang once", "flash-erase-region", invalidated, false, "bootloader" },   // the first erase
+        { "read hang",       "read-memory",        invalidated, false, "bootloader" },
+        { "reset held",      "reset",              reset,       true,  "running" },
+        { "reset hang",      "reset",              resetFailed, true,  "bootloader" },
+    };
+
+    const auto image = makeImage ("fw.bin", 6000);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.faults);
+        (toolFolder / "flash").deleteFile();
+        (toolFolder / "log").deleteFile();
+        (toolFolder / "go").deleteFile();
+        setUnitState ("bootloader");
+        setFaults (c.faults);
+
+        FirmwareUpgradeComponent wizard (2056, true);   // the program's own steps
+        readyToWrite (wizard, image);
+
+        auto* steps = dynamic_cast<ProgramUpgradeSteps*> (&wizard.getSteps());
+        ASSERT_NE (steps, nullptr);
+        steps->getTool().runTimeoutMs = 1000;
+        steps->getTool().pause = [] (int) {};   // the message loop turns while the tool runs
+        steps->getTool().pauseWithoutMessageLoop = [] (int) {};
+        dialogs.answerBox (0);   // the result of what is left of the step afterwards
+
+        TickWatch watch;
+
+        juce::StringArray lines;
+        bool ended = false, bootable = false, bootloaderActive = true;
+        juce::String unit;
+        juce::StringArray verbs, left;
+        bool workingFilesLeft = true;
+
+        watch.tick = [&]
+        {
+            const auto v = toolVerbs();
+
+            if (v.isEmpty() || v[v.size() - 1] != juce::String (c.verb) || (juce::String (c.verb) == "flash-erase-region" && v.size() != 1))
+                return;
+
+            watch.stopTimer();
+            (toolFolder / "go").create();
+            lines = FirmwareUpgradeComponent::endLiveWizardsWithoutMessageLoop();
+            ended = true;
+
+            // As the program would end now.
+            bootable = flashIsBootable();
+            bootloaderActive = upgraderState().bootloaderActive;
+            unit = unitStateFile().loadFileAsString();
+            verbs = toolRuns();
+            workingFilesLeft = ! workFolder.get().findChildFiles (juce::File::findFiles, true).isEmpty();
+
+            for (auto& pid : juce::StringArray::fromLines ((toolFolder / "pids").loadFileAsString()))
+                if (pid.trim().isNotEmpty() && ! processIsGone (pid.trim().getIntValue()))
+                    left.add (pid.trim());
+        };
+        watch.startTimer (2);
+
+        wizard.stepUpgrade();
+
+        ASSERT_TRUE (ended) << "the write ended before its command was reached";
+        EXPECT_EQ (lines, juce::StringArray (c.line));
+        EXPECT_EQ (bootable, c.bootable);
+        EXPECT_EQ (unit, c.unit);
+        EXPECT_FALSE (workingFilesLeft);
+        EXPECT_TRUE (left.isEmpty()) << left.joinIntoString (" ");
+        EXPECT_FALSE (bootloaderActive);
+
+        if (! c.bootable)
+            EXPECT_EQ (verbs[verbs.size() - 1], "-t 5000 -- flash-erase-region 0x60010000 4096") << verbs.joinIntoString ("\n");
+
+        (toolFolder / "pids").deleteFile();
+    }
 }

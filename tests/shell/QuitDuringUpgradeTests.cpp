@@ -7,6 +7,10 @@
 #include "editor/EditorHooks.h"
 #include "editor/MainComp.h"
 #include "firmware/FirmwareWriteGate.h"
+#include "firmware/ProgramUpgradeSteps.h"
+#include "shell/DisplayEndGuard.h"
+#include "core/files/SettingsStore.h"
+#include "core/files/StrictXmlReader.h"
 #include "firmware/UpgraderMidiHandler.h"
 #include "core/model/Products.h"
 #include "core/sync/SyncTimer.h"
@@ -874,3 +878,341 @@ INSTANTIATE_TEST_SUITE_P (EveryRoute, QuitWhileAnEditorBoxIsOpen,
                           ::testing::Values (Route::trayQuit, Route::systemQuit, Route::ctrlC,
                                              Route::closeButton, Route::editorCtrlQ),
                           routeName);
+
+//==============================================================================
+// The display ends during a MIDI transfer: the transfer is not finished
+// without the display, and nothing more goes to the unit, which stays in its
+// bootloader; an idle wizard's unit in upgrade mode is released, as the
+// wizard's end releases it. What the end would leave is looked at as it
+// returns; the case then quits as usual.
+struct DisplayEndWithAMidiUnit : QuitDuringUpgradeTest {};
+
+TEST_P (DisplayEndWithAMidiUnit, ACutTransferSendsNothingMoreAndAnIdleWizardReleasesTheUnit)
+{
+    constexpr int pad16 = z9test::midiBootloaderProduct;
+    z9test::SimulatedBootloaderUnit unit (ports);
+    unit.answerDelayMs = 20;
+
+    std::vector<juce::uint8> image (512 * 5 + 100, 0x5a);
+    const auto imageFile = scratch / "pad_fw_1.06.bin";
+    ASSERT_TRUE (imageFile.replaceWithData (image.data(), image.size()));
+
+    dialogs.answerBox (0)    // the warning: OK
+           .answerBox (0);   // the write's result
+    juce::StringArray idleLines, idleConversation, cutLines, conversationAfterTheCut;
+
+    runUpgrader ([&] (vorlix::UpgraderDialogWindow& w, vorlix::FirmwareUpgradeComponent& wizard)
+    {
+        auto& state = vorlix::upgraderState();
+        state.toolFamily = false;
+        state.automaticStepping = false;
+
+        // Idle, with the unit in its upgrade mode.
+        idleLines = vorlix::FirmwareUpgradeComponent::endLiveWizardsWithoutMessageLoop();
+        idleConversation = unit.getConversation();
+
+        wizard.targetProduct = pad16;
+        wizard.midiHandler = std::make_unique<vorlix::UpgraderMidiHandler> (pad16);
+        wizard.midiHandler->openPorts (unit.portName);
+        wizard.midiHandler->loadFirmware (imageFile);
+        wizard.setStep (3);
+
+        whenReady ([&] { return unit.getNumBlocksTaken() > 0; }, [&]
+        {
+            cutLines = vorlix::FirmwareUpgradeComponent::endLiveWizardsWithoutMessageLoop();
+            conversationAfterTheCut = unit.getConversation();
+            quitBy (GetParam());
+        });
+
+        wizard.getStepButton (4).triggerClick();
+        EXPECT_TRUE (waitUntilClosed (w));
+        return 0;
+    });
+
+    EXPECT_EQ (idleLines, juce::StringArray ("The units in firmware upgrade mode were sent back to normal operation."));
+    EXPECT_EQ (cutLines, juce::StringArray ("The firmware transfer over MIDI was cut: the unit stays in its bootloader. Upgrade the unit again."));
+    ASSERT_EQ (idleConversation.size(), 2) << idleConversation.joinIntoString (",");
+    EXPECT_EQ (idleConversation[0], "filler");
+    EXPECT_TRUE (idleConversation[1].contains ("reset")) << idleConversation[1];
+
+    // The transfer had begun, and nothing was sent to the unit by the end.
+    conversationAfterTheCut.removeRange (0, idleConversation.size());
+    EXPECT_TRUE (conversationAfterTheCut.contains ("block 0")) << conversationAfterTheCut.joinIntoString (",");
+    EXPECT_FALSE (conversationAfterTheCut.joinIntoString (",").contains ("reset")) << conversationAfterTheCut.joinIntoString (",");
+}
+
+INSTANTIATE_TEST_SUITE_P (OneRoute, DisplayEndWithAMidiUnit, ::testing::Values (Route::sigterm), routeName);
+
+//==============================================================================
+// A firmware write in a process of its own, whose display ends or which is
+// asked to quit while the stand-in tool holds the write.
+//
+// The cases below start this test program once more (ProgramRun, isolated as
+// the program's own runs are) on an X display of their own, to run the one
+// case WriteForAnotherProcess, which the folder in Z9_UPGRADE_FOLDER steers:
+// there the application makes an edit of the store and writes the image in
+// that folder through the stand-in tool of that folder, with the tool's runs
+// bounded by Z9_UPGRADE_RUN_TIMEOUT_MS. Started in any other way, that case
+// does nothing.
+namespace
+{
+    constexpr int editedSlotDaw = 7;
+
+    juce::File upgradeFolder()
+    {
+        const auto path = juce::SystemStats::getEnvironmentVariable ("Z9_UPGRADE_FOLDER", {});
+        return path.isNotEmpty() ? juce::File (path) : juce::File();
+    }
+
+    struct WriteForAnotherProcess : QuitDuringUpgradeTest
+    {
+        void SetUp() override
+        {
+            if (upgradeFolder() == juce::File())
+                GTEST_SKIP() << "only run by the cases that end a write's display";
+
+            QuitDuringUpgradeTest::SetUp();
+        }
+
+        void TearDown() override
+        {
+            if (upgradeFolder() != juce::File())
+                QuitDuringUpgradeTest::TearDown();
+        }
+    };
+}
+
+TEST_P (WriteForAnotherProcess, WritesTheImageOfItsFolder)
+{
+    const auto folder = upgradeFolder();
+    setenv ("Z9_FAKE_BLHOST_DIR", (folder.getChildFile ("tool")).getFullPathName().toRawUTF8(), 1);
+    const auto runTimeoutMs = juce::SystemStats::getEnvironmentVariable ("Z9_UPGRADE_RUN_TIMEOUT_MS", "0").getIntValue();
+
+    // The edit that the settings must keep; then where this run keeps them
+    // and its working files.
+    setSlotDaw (1, editedSlotDaw);
+    ASSERT_TRUE ((folder.getChildFile ("places")).replaceWithText (commonSettingsFile().getFullPathName() + "\n"
+                                                      + vorlix::FirmwareWorkFolder::get().getFullPathName() + "\n"));
+    dialogs.answerBox (0)    // the warning: OK
+           .answerBox (0);   // the write's result
+
+    runUpgrader ([&] (vorlix::UpgraderDialogWindow& w, vorlix::FirmwareUpgradeComponent& wizard)
+    {
+        auto& state = vorlix::upgraderState();
+        state.toolPath = Z9_FAKE_BLHOST;
+        state.automaticStepping = false;
+        state.chosenFirmwarePath = (folder.getChildFile ("z9_m_106.bin")).getFullPathName();
+        wizard.setStep (3);
+
+        auto* steps = dynamic_cast<vorlix::ProgramUpgradeSteps*> (&wizard.getSteps());
+        EXPECT_NE (steps, nullptr);
+
+        if (steps != nullptr && runTimeoutMs > 0)
+            steps->getTool().runTimeoutMs = runTimeoutMs;
+
+        wizard.getStepButton (4).triggerClick();
+        EXPECT_TRUE (waitUntilClosed (w));
+        return 0;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P (Child, WriteForAnotherProcess, ::testing::Values (Route::sigterm), routeName);
+
+namespace
+{
+    /** Runs WriteForAnotherProcess in a process of its own, on a display of
+        its own, and looks at what it leaves. */
+    struct UpgradeInAnotherProcess : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! z9test::canIsolateProgramRuns())
+                GTEST_SKIP() << "this machine does not let a test give the program a mount namespace (unshare)";
+
+            ASSERT_TRUE (display.getName().isNotEmpty()) << "no Xvfb";
+            ASSERT_TRUE (toolFolder().createDirectory());
+            ASSERT_TRUE ((toolFolder().getChildFile ("unit")).replaceWithText ("bootloader"));
+            ASSERT_TRUE ((folder().getChildFile ("tmp")).createDirectory());
+
+            image.setSize (6000);
+            juce::Random random (6000);
+
+            for (size_t i = 0; i < image.getSize(); ++i)
+                image[i] = (char) random.nextInt (255);
+
+            ASSERT_TRUE ((folder().getChildFile ("z9_m_106.bin")).replaceWithData (image.getData(), image.getSize()));
+        }
+
+        juce::File folder() const       { return temp.get(); }
+        juce::File toolFolder() const   { return folder().getChildFile ("tool"); }
+
+        /** Starts the run with the stand-in's faults and the tool runs' time-out
+            (0: the program's own); waits until it holds its write. */
+        void startAndWaitForTheWrite (const juce::String& faults, int runTimeoutMs)
+        {
+            ASSERT_TRUE ((toolFolder().getChildFile ("faults")).replaceWithText (faults));
+
+            run.setProgramFile (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+            run.setEnvironment ("Z9_UPGRADE_FOLDER", folder().getFullPathName());
+            run.setEnvironment ("Z9_UPGRADE_RUN_TIMEOUT_MS", juce::String (runTimeoutMs));
+            run.setEnvironment ("TMPDIR", (folder().getChildFile ("tmp")).getFullPathName());
+            ASSERT_TRUE (run.start());
+
+            ASSERT_TRUE (z9test::waitUntil ([&] { return toolLog().contains ("write-memory") || ! run.isRunning(); }));
+            ASSERT_TRUE (run.isRunning()) << run.getOutput();
+
+            const auto places = juce::StringArray::fromLines ((folder().getChildFile ("places")).loadFileAsString());
+            settingsFile = juce::File (places[0]);
+            workFolder = juce::File (places[1]);
+            ASSERT_TRUE (juce::File::isAbsolutePath (places[0]) && juce::File::isAbsolutePath (places[1]));
+        }
+
+        int waitForTheEnd()
+        {
+            int code = -1;
+            EXPECT_TRUE (run.waitForExit (z9test::testTimeLimitMs, code)) << run.getOutput();
+            return code;
+        }
+
+        juce::String toolLog() const   { return (toolFolder().getChildFile ("log")).loadFileAsString(); }
+
+        juce::MemoryBlock flash() const
+        {
+            juce::MemoryBlock block;
+            (toolFolder().getChildFile ("flash")).loadFileAsData (block);
+            return block;
+        }
+
+        bool flashStartErased() const
+        {
+            const auto f = flash();
+
+            if (f.getSize() < 4096)
+                return false;
+
+            for (size_t i = 0; i < 4096; ++i)
+                if ((juce::uint8) f[i] != 0xff)
+                    return false;
+
+            return true;
+        }
+
+        bool flashHoldsTheImage() const
+        {
+            const auto f = flash();
+            return f.getSize() >= image.getSize() && std::memcmp (f.getData(), image.getData(), image.getSize()) == 0;
+        }
+
+        /** The stand-in's runs that still run (a zombie has ended). */
+        juce::StringArray standInsStillRunning() const
+        {
+            juce::StringArray left;
+
+            for (auto& pid : juce::StringArray::fromLines ((toolFolder().getChildFile ("pids")).loadFileAsString()))
+            {
+                if (pid.trim().isEmpty())
+                    continue;
+
+                const auto proc = juce::File ("/proc/" + pid.trim());
+                const auto stat = (proc.getChildFile ("stat")).loadFileAsString();
+                const auto stateLetter = stat.fromLastOccurrenceOf (")", false, false).trim().substring (0, 1);
+
+                if (stat.isNotEmpty() && stateLetter != "Z" && stateLetter != "X"
+                     && (proc.getChildFile ("cmdline")).loadFileAsString().contains (juce::File (Z9_FAKE_BLHOST).getFileName()))
+                    left.add (pid.trim());
+            }
+
+            return left;
+        }
+
+        /** The slot DAW that a settings file keeps for the first slot, or -1. */
+        static int slotDawIn (const juce::File& file)
+        {
+            juce::StringPairArray properties;
+
+            if (! NsZ9m::SettingsStore::readFile (file, properties).wasOk())
+                return -1;
+
+            const auto text = properties["state"];
+            juce::ValueTree stored;
+
+            if (! NsZ9m::StrictXmlReader().read (text.toRawUTF8(), text.getNumBytesAsUTF8(), stored).wasOk())
+                return -1;
+
+            return (int) stored.getChild (0).getChild (0).getProperty (NsZ9m::Ids::current, -1);
+        }
+
+        int savedSlotDaw() const   { return slotDawIn (settingsFile); }
+
+        /** Ends the display under the run, then looks at what the run left. */
+        void endTheDisplayAndCheckWhatIsLeft()
+        {
+            display.stop();
+            const auto code = waitForTheEnd();
+            const auto output = run.getOutput();
+
+            EXPECT_EQ (code, DisplayEndGuard::exitCode) << output;
+            EXPECT_EQ (countLines (output, DisplayEndGuard::endLine), 1) << output;
+
+            const juce::String invalidated ("The firmware write was cut; its image was invalidated: upgrade the unit again.");
+            const juce::String verified ("The firmware write was cut after its image had been written and verified; the unit was reset.");
+
+            // The write ended as a failed write ends: the image invalidated
+            // (or, had the stand-in let the write go before the display's end
+            // was seen, verified and the unit reset).
+            if (output.contains (verified))
+            {
+                EXPECT_TRUE (flashHoldsTheImage());
+                EXPECT_EQ ((toolFolder().getChildFile ("unit")).loadFileAsString(), "running");
+            }
+            else
+            {
+                EXPECT_EQ (countLines (output, invalidated), 1) << output;
+                EXPECT_TRUE (flashStartErased()) << "the unit would boot a cut image";
+                EXPECT_TRUE (juce::StringArray::fromLines (toolLog().trim()).strings.getLast().endsWith ("flash-erase-region | 0x60010000 | 4096"))
+                    << toolLog();
+            }
+
+            for (auto* sign : { "AddressSanitizer", "runtime error:" })
+                EXPECT_FALSE (output.contains (sign)) << sign << " in:\n" << output;
+
+            EXPECT_EQ (standInsStillRunning(), juce::StringArray()) << "a tool run outlived the program";
+            EXPECT_TRUE (workFolder.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty())
+                << "working files were left in " << workFolder.getFullPathName();
+            EXPECT_EQ (savedSlotDaw(), editedSlotDaw) << "the settings do not hold the edit";
+        }
+
+        z9test::TempFolder temp;
+        z9test::VirtualDisplay display;
+        z9test::ProgramScratch scratch { temp.get().getChildFile ("scratch") };
+        z9test::ProgramRun run { scratch, display.getName(), { "--gtest_filter=Child/WriteForAnotherProcess.*" } };
+        juce::MemoryBlock image;
+        juce::File settingsFile, workFolder;
+    };
+}
+
+// The display ends while the stand-in holds its write with half the image
+// in the flash (it lets the write go on by itself after 5 s): the write's
+// end is waited for without the display, the image is invalidated, the
+// working files go, the settings are written, and the terminal says what
+// became of the unit.
+TEST_F (UpgradeInAnotherProcess, WhenTheDisplayEndsDuringAWriteTheImageIsInvalidatedAndNothingIsLeft)
+{
+    ASSERT_NE (slotDawIn (z9test::getOneModelSettingsFile (true)), editedSlotDaw) << "the edit would not show";
+    ASSERT_NO_FATAL_FAILURE (startAndWaitForTheWrite ("write held", 0));
+    ASSERT_TRUE (z9test::waitUntil ([&]
+    {
+        // One look at the file, which the stand-in rewrites meanwhile.
+        const auto f = flash();
+        return f.getSize() >= image.getSize() && f[0] == image[0];
+    }));
+    endTheDisplayAndCheckWhatIsLeft();
+}
+
+// The same with a tool that never ends its write: it is killed at its
+// time-out, and the invalidating erase follows.
+TEST_F (UpgradeInAnotherProcess, WhenTheDisplayEndsDuringAHungWriteTheToolIsKilledAtItsTimeOut)
+{
+    ASSERT_NO_FATAL_FAILURE (startAndWaitForTheWrite ("write hang", 3000));
+    endTheDisplayAndCheckWhatIsLeft();
+}

@@ -349,6 +349,8 @@ bool ProgramRun::start()
             env.add (entry);
     }
 
+    env.addArray (extraEnvironment);
+
     const auto log = scratch.getFolder().getChildFile ("output.txt").getFullPathName().toStdString();
     startTimeMs = now();
     pid = spawn (args, &env, log.c_str());

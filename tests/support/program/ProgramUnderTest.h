@@ -124,6 +124,10 @@ public:
         from a terminal. */
     void startUnderNohup()   { underNohup = true; }
 
+    /** Gives the run an environment variable beyond the few it gets (HOME,
+        DISPLAY, PATH and the sanitizers' own). Call before start(). */
+    void setEnvironment (const juce::String& name, const juce::String& value)   { extraEnvironment.add (name + "=" + value); }
+
     /** Starts the process; false when it could not be started. */
     bool start();
 
@@ -150,6 +154,7 @@ private:
     pid_t pid = -1;
     int otherUid = -1, otherGid = -1;
     juce::File otherHome;
+    juce::StringArray extraEnvironment;
     bool ended = false, underNohup = false;
     int exitCode = -1;
     double startTimeMs = 0;

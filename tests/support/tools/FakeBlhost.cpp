@@ -39,6 +39,8 @@
 //                        goes into the file "children", one a line), as a
 //                        tool that leaves something behind.
 //   log      one line per run: the arguments, separated by " | ".
+//   pids     one line per run: the run's process id, so that a test can see
+//            that no run outlived whoever started it.
 //
 // Test-only code; plain C++ so it builds fast and depends on nothing.
 
@@ -319,6 +321,9 @@ int main (int argc, char** argv)
 
         std::ofstream log (pathOf ("log"), std::ios::app);
         log << line << "\n";
+
+        std::ofstream pids (pathOf ("pids"), std::ios::app);
+        pids << getpid() << "\n";
     }
 
     // -u [-t ms] -- command ...
