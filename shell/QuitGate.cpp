@@ -4,6 +4,7 @@
 #include "firmware/UpgraderDialogWindow.h"
 #include "firmware/UpgraderState.h"
 #include "core/sync/FirmwareHandOff.h"
+#include "core/sync/Host.h"
 #include "core/sync/ProcessState.h"
 #include "core/sync/SyncTimer.h"
 #include "gui/Dialogs.h"
@@ -18,6 +19,7 @@ namespace
 
     bool quitWaiting = false;
     bool waitingSaid = false;
+    bool savedWhileHeld = false;
     bool chooserSaid = false;
     int chooserLooks = 0;
 
@@ -126,6 +128,14 @@ namespace
 
         if (vorlix::FirmwareWriteGate::isWriteRunning())
         {
+            // The write may outlast what the quit's sender waits for (a
+            // logout's service manager kills at last): the edits are written
+            // now. The upgrader is modal, so the store stays as it is until
+            // the quit goes on, whose save then finds nothing new to write.
+            if (! std::exchange (savedWhileHeld, true))
+                if (auto* host = NsZ9m::Host::getInstanceWithoutCreating())
+                    host->saveSettings();
+
             sayOnce (waitingSaid, QuitGate::waitingLine);
 
             // Called from the end of the write, inside the step: the rest
@@ -165,6 +175,7 @@ namespace
 
         quitWaiting = false;
         waitingSaid = false;
+        savedWhileHeld = false;
         chooserSaid = false;
         chooserLooks = 0;
         requestApplicationQuit();

@@ -16,7 +16,10 @@
     the upgrader's dialog further down the call stack.
 
     So while an image is written the quit waits for the write to end (its own
-    time-outs bound it; the terminal says once that the quit waits), then the
+    time-outs bound it; the terminal says once that the quit waits; the
+    settings are written at once, since nothing can change them while the
+    modal upgrader writes, and the quit's own save later writes them only
+    if they changed after all), then the
     wizard is closed as Escape and its close button would: its waits end, its
     boxes and choosers are dismissed, its dialog closes and the editor gets
     its ports back. Once the firmware command has returned, the application

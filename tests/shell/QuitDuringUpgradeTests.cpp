@@ -1216,3 +1216,27 @@ TEST_F (UpgradeInAnotherProcess, WhenTheDisplayEndsDuringAHungWriteTheToolIsKill
     ASSERT_NO_FATAL_FAILURE (startAndWaitForTheWrite ("write hang", 3000));
     endTheDisplayAndCheckWhatIsLeft();
 }
+
+// SIGTERM while the tool hangs in its write: the quit waits for the write,
+// and the settings are written at once, while it waits; the quit's own save
+// finds nothing new to write.
+TEST_F (UpgradeInAnotherProcess, AQuitHeldByAWriteWritesTheSettingsWhileItWaits)
+{
+    ASSERT_NO_FATAL_FAILURE (startAndWaitForTheWrite ("write hang", 8000));
+    z9test::FileWriteCounter writes (settingsFile);
+    EXPECT_FALSE (settingsFile.exists()) << "nothing was saved before the quit";
+
+    run.sendSignal (SIGTERM);
+    ASSERT_TRUE (z9test::waitUntil ([&] { return savedSlotDaw() == editedSlotDaw || ! run.isRunning(); }));
+
+    // Still held: the program runs, and the tool still hangs in its write.
+    EXPECT_TRUE (run.isRunning());
+    EXPECT_TRUE (juce::StringArray::fromLines (toolLog().trim()).strings.getLast().contains ("write-memory")) << toolLog();
+    EXPECT_TRUE (run.getOutput().contains (QuitGate::waitingLine)) << run.getOutput();
+    EXPECT_EQ (writes.count(), 1);
+
+    EXPECT_EQ (waitForTheEnd(), 0) << run.getOutput();
+    EXPECT_EQ (writes.count(), 1) << "the store had not changed: nothing more to write";
+    EXPECT_TRUE (flashStartErased());
+    EXPECT_EQ (standInsStillRunning(), juce::StringArray());
+}
