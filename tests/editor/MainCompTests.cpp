@@ -640,7 +640,10 @@ TEST_F (MainCompTest, TheChoosersStartInTheHomeFolderThenWhereTheLastMappingWasS
     showPage();
     ScriptedDialogs dialogs;
 
-    auto startOfNextChooser = [&] (juce::Button& button, const juce::File& answer, int boxes)
+    enum Command { save, load };
+
+    // Clicks the command on the page shown now; the start of its chooser.
+    auto startOfNextChooser = [&] (Command command, const juce::File& answer, int boxes)
     {
         const auto before = dialogs.getRequests().size();
         dialogs.answerFile (answer);
@@ -648,13 +651,10 @@ TEST_F (MainCompTest, TheChoosersStartInTheHomeFolderThenWhereTheLastMappingWasS
         for (int i = 0; i < boxes; ++i)
             dialogs.answerBox (0);
 
-        page->buttonClicked (&button);
+        page->buttonClicked (command == save ? &page->getSaveFileButton() : &page->getLoadFileButton());
         EXPECT_TRUE (dialogs.allAnswersUsed());
         return dialogs.getRequests().at (before).file.initialFileOrFolder;
     };
-
-    auto& save = page->getSaveFileButton();
-    auto& load = page->getLoadFileButton();
 
     // before any mapping: the home folder, for both, and a cancel changes nothing
     EXPECT_EQ (startOfNextChooser (load, {}, 0), home.get());
