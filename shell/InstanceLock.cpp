@@ -1,23 +1,10 @@
 #include "shell/InstanceLock.h"
+#include "core/base/OwnFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-namespace
-{
-    /** A folder of this user's alone: a real folder (no link), owned by the user. */
-    bool isOwnFolder (const juce::String& path)
-    {
-        if (! juce::File::isAbsolutePath (path))
-            return false;
-
-        struct stat info {};
-        return lstat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == getuid();
-    }
-}
 
 InstanceLock::InstanceLock (const juce::File& lockFile)
 {
@@ -53,7 +40,7 @@ juce::File InstanceLock::getDefaultFile()
     const auto name = juce::String ("Z9-M Ostrik.lock");
     const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
 
-    if (isOwnFolder (runtime))
+    if (juce::File::isAbsolutePath (runtime) && NsZ9m::OwnFolder::isOwn (juce::File (runtime)))
         return juce::File (runtime).getChildFile (name);
 
     return juce::File ("~/.cache").getChildFile (name);

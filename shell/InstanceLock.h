@@ -8,9 +8,10 @@
     of the user's own, so that no other user's lock file stands in the way.
 
     The folder is $XDG_RUNTIME_DIR (one per login session, as the lock on
-    Windows is per logon session) when it is a folder of this user's, else
-    ~/.cache. The file is opened close-on-exec, so no process that the program
-    starts keeps the lock after the program has ended.
+    Windows is per logon session) when it is a folder of this user's alone
+    (NsZ9m::OwnFolder), else ~/.cache. The file is opened close-on-exec, so
+    no process that the program starts keeps the lock after the program has
+    ended.
 
     Owned by the application; message thread.
 */
