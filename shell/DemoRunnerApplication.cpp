@@ -77,16 +77,23 @@ void DemoRunnerApplication::initialise (const juce::String& commandLine)
     },
     []
     {
-        if (auto* host = NsZ9m::Host::getInstanceWithoutCreating())
-            host->saveSettings();
+        auto* host = NsZ9m::Host::getInstanceWithoutCreating();
+        return host == nullptr || host->saveSettings();
     });
 }
 
 void DemoRunnerApplication::shutdown()
 {
     // The window first: its editor page saves the settings through the Host
-    // as it goes. Then the link to the surfaces, which the first page started.
+    // as it goes. Edits that no file could take go with the process, and the
+    // program does not end as if all were well (the store has said why).
+    // Then the link to the surfaces, which the first page started.
     mainWindow.reset();
+
+    if (auto* host = NsZ9m::Host::getInstanceWithoutCreating())
+        if (! host->areSettingsSaved())
+            setApplicationReturnValue (settingsNotSavedExitCode);
+
     NsZ9m::stopSyncCore();
     displayEndGuard.reset();
     interruptWatcher.reset();

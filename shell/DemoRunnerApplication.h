@@ -43,8 +43,13 @@ public:
     void initialise (const juce::String& commandLine) override;
 
     /** Deletes the main window when there is one, then stops the link to the
-        surfaces (the Host and the synchronisation timer). Safe to call twice. */
+        surfaces (the Host and the synchronisation timer). When the settings
+        could not be saved, the program's exit code becomes
+        settingsNotSavedExitCode. Safe to call twice. */
     void shutdown() override;
+
+    /** The exit code of a quit that could not save the settings. */
+    static constexpr int settingsNotSavedExitCode = 1;
 
     /** A second start's command line: ignored. */
     void anotherInstanceStarted (const juce::String&) override {}

@@ -9,9 +9,9 @@
 
 namespace
 {
-    std::function<void()>& saveOnEnd()
+    std::function<bool()>& saveOnEnd()
     {
-        static std::function<void()> save;
+        static std::function<bool()> save;
         return save;
     }
 
@@ -33,13 +33,15 @@ namespace
         if (auto work = std::exchange (workToEnd(), nullptr))
             lines = work();
 
+        auto saved = true;
+
         if (auto save = std::exchange (saveOnEnd(), nullptr))
-            save();
+            saved = save();
 
         for (auto& line : lines)
             std::fprintf (stderr, "%s\n", line.toRawUTF8());
 
-        std::fprintf (stderr, "%s\n", DisplayEndGuard::endLine);
+        std::fprintf (stderr, "%s\n", saved ? DisplayEndGuard::endLine : DisplayEndGuard::notSavedEndLine);
         std::fflush (stdout);
         std::fflush (stderr);
 
@@ -50,7 +52,7 @@ namespace
    #endif
 }
 
-DisplayEndGuard::DisplayEndGuard (std::function<juce::StringArray()> endWork, std::function<void()> saveSettings)
+DisplayEndGuard::DisplayEndGuard (std::function<juce::StringArray()> endWork, std::function<bool()> saveSettings)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     jassert (saveOnEnd() == nullptr && workToEnd() == nullptr);   // Only one guard at a time: delete the old one first.

@@ -13,9 +13,10 @@
     be saved. While this object lives its handler takes the framework's place:
     it calls endWork, which ends what must not be left half done (a firmware
     write) and returns what the terminal should be told of it, then
-    saveSettings; both must need no display, no timer and no message loop.
-    It writes endWork's lines to stderr, says once that the display has
-    gone, and ends the process (exit code 1). It touches no window and no
+    saveSettings, which returns whether the settings are on disk; both must
+    need no display, no timer and no message loop. It writes endWork's lines
+    to stderr, says once that the display has gone and whether the settings
+    were saved, and ends the process (exit code 1). It touches no window and no
     other X resource, which all went with the display, and runs no
     destructor of the program's windows.
 
@@ -31,11 +32,16 @@
 class DisplayEndGuard final
 {
 public:
-    DisplayEndGuard (std::function<juce::StringArray()> endWork, std::function<void()> saveSettings);
+    DisplayEndGuard (std::function<juce::StringArray()> endWork, std::function<bool()> saveSettings);
     ~DisplayEndGuard();
 
-    /** The line written to stderr as the program ends for lack of a display. */
+    /** The line written to stderr as the program ends for lack of a display,
+        when the settings were saved. */
     static constexpr const char* endLine = "The display has gone: the settings were saved, the program ends.";
+
+    /** The same when no file could take the settings (the settings store has
+        said why just before). */
+    static constexpr const char* notSavedEndLine = "The display has gone: the settings were not saved, the program ends.";
 
     /** The exit code of that end. */
     static constexpr int exitCode = 1;

@@ -1,4 +1,6 @@
 #include "core/files/SettingsLocation.h"
+#include "core/base/OwnFolder.h"
+#include <unistd.h>
 
 namespace NsZ9m
 {
@@ -69,6 +71,31 @@ juce::File SettingsLocation::getCommonFolder()
 juce::File SettingsLocation::getUserFolder()
 {
     return makerFolderOf (getUserFile());
+}
+
+juce::Result SettingsLocation::checkCommonFolders()
+{
+    if (geteuid() != 0)
+        return juce::Result::ok();
+
+    for (const auto& folder : { getCommonFolder(), getCommonFile().getParentDirectory() })
+    {
+        // lstat's view: a link in a folder's place counts as there.
+        if (! folder.exists() && ! folder.isSymbolicLink())
+            continue;
+
+        const auto why = OwnFolder::whyNotOwn (folder);
+
+        if (why.isNotEmpty())
+            return juce::Result::fail ("The shared folder " + folder.getFullPathName() + " is not root's alone (" + why + ")");
+    }
+
+    return juce::Result::ok();
+}
+
+bool SettingsLocation::createCommonFolders()
+{
+    return OwnFolder::create (getCommonFile().getParentDirectory(), 0755);
 }
 
 SettingsLocation::ScopedRedirect::ScopedRedirect (const juce::File& folder)

@@ -39,6 +39,21 @@ public:
         ("~/VorlixSound" on Linux). */
     static juce::File getUserFolder();
 
+    /** Whether this run may read and write in the common folders (the maker's
+        folder and the settings file's folder below it). A run as root uses
+        them only when each of them that exists is root's alone
+        (OwnFolder): another user who owns one, or may write in one, could
+        make root's writes land where he chooses. Other users' runs use them
+        as far as the file permissions let them. On failure, the folder and
+        why, in words for the terminal. */
+    static juce::Result checkCommonFolders();
+
+    /** Makes the settings file's common folder and the maker's folder above
+        it where they are missing, each 0755 whatever the umask: readable by
+        every user, writable by their owner alone. True when the settings
+        file's folder exists afterwards. */
+    static bool createCommonFolders();
+
     //==============================================================================
     /** While this exists, the common file lives under folder/common and the
         per-user file under folder/user. Redirects nest; the innermost wins. */

@@ -4,7 +4,10 @@
 #include "core/base/RegularFile.h"
 #include "core/base/StagedFileWriter.h"
 #include <cerrno>
+#include <cstdio>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 #include <zlib.h>
 
 namespace NsZ9m
@@ -169,6 +172,44 @@ namespace
     }
 }
 
+namespace
+{
+    /** Why a settings file of that many bytes could not be written there, in
+        words for the terminal, as far as the file system tells it afterwards. */
+    juce::String whyNotWritten (const juce::File& target, juce::int64 numBytes)
+    {
+        auto folder = target.getParentDirectory();
+
+        while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+            folder = folder.getParentDirectory();
+
+        const auto path = folder.getFullPathName();
+        struct statvfs disk {};
+        const auto diskKnown = statvfs (path.toRawUTF8(), &disk) == 0;
+
+        if (diskKnown && (disk.f_flag & ST_RDONLY) != 0)
+            return "the file system is read-only";
+
+        if (access (path.toRawUTF8(), W_OK | X_OK) != 0)
+            return errno == EROFS ? "the file system is read-only"
+                                  : "no permission to write in " + path;
+
+        if (target.existsAsFile() && access (target.getFullPathName().toRawUTF8(), W_OK) != 0)
+            return "the file is read-only";
+
+        // Room for the file and a little more for the file system's own use.
+        constexpr juce::int64 slack = 64 * 1024;
+
+        if (diskKnown && (juce::int64) disk.f_bavail * (juce::int64) disk.f_frsize < numBytes + slack)
+            return "the disk is full";
+
+        if (folder != target.getParentDirectory())
+            return "its folder could not be made";
+
+        return "the file could not be written";
+    }
+}
+
 //==============================================================================
 SettingsStore::SettingsFile::SettingsFile (const juce::File& f)
     : juce::PropertySet (false), file (f)
@@ -185,22 +226,35 @@ SettingsStore::~SettingsStore()
 void SettingsStore::openFiles()
 {
     // A file that is missing or fails a check leaves its settings empty.
-    auto open = [] (const juce::File& file)
+    auto open = [] (const juce::File& file, bool shouldRead)
     {
         auto props = std::make_unique<SettingsFile> (file);
         juce::StringPairArray read;
 
-        if (readFile (file, read).wasOk())
+        if (shouldRead && readFile (file, read).wasOk())
             props->getAllProperties() = read;
 
         return props;
     };
 
     if (userProps == nullptr)
-        userProps = open (SettingsLocation::getUserFile());
+        userProps = open (SettingsLocation::getUserFile(), true);
 
     if (commonProps == nullptr)
-        commonProps = open (SettingsLocation::getCommonFile());
+    {
+        // Not even read from a folder that another user may change under root.
+        const auto usable = SettingsLocation::checkCommonFolders();
+
+        if (usable.failed())
+        {
+            commonRefusal = usable.getErrorMessage();
+            commonSettingsAreReadOnly = 1;
+            say (commonRefusal + ": the settings are read from and saved in "
+                   + SettingsLocation::getUserFile().getFullPathName() + " instead.");
+        }
+
+        commonProps = open (SettingsLocation::getCommonFile(), usable.wasOk());
+    }
 
     userProps->setFallbackPropertySet (commonProps.get());
 }
@@ -213,13 +267,36 @@ SettingsStore::SettingsFile* SettingsStore::getCommonSettings (bool returnUserPr
     if (returnUserPropsIfReadOnly)
     {
         if (commonSettingsAreReadOnly == 0)
-            commonSettingsAreReadOnly = canWrite (commonProps->getFile()) ? -1 : 1;
+        {
+            commonSettingsAreReadOnly = SettingsLocation::createCommonFolders() && canWrite (commonProps->getFile()) ? -1 : 1;
+            takeNewerFile();
+        }
 
         if (commonSettingsAreReadOnly > 0)
             return userProps.get();
     }
 
     return commonProps.get();
+}
+
+void SettingsStore::takeNewerFile()
+{
+    // A run that could not write the common file left the settings in the
+    // per-user one, and a run that could wrote the common one: the file
+    // written last holds them as the user left them.
+    if (commonRefusal.isNotEmpty())
+        return;
+
+    auto* live = commonSettingsAreReadOnly > 0 ? userProps.get() : commonProps.get();
+    auto* other = live == userProps.get() ? commonProps.get() : userProps.get();
+
+    if (! live->getFile().existsAsFile() || ! other->getFile().existsAsFile()
+         || other->getAllProperties().size() == 0
+         || other->getFile().getLastModificationTime() <= live->getFile().getLastModificationTime())
+        return;
+
+    live->getAllProperties() = other->getAllProperties();
+    live->setNeedsToBeSaved (true);
 }
 
 SettingsStore::SettingsFile* SettingsStore::getUserSettings()
@@ -332,21 +409,122 @@ bool SettingsStore::save (SettingsFile& props)
     return true;
 }
 
-static bool saveIfChanged (SettingsStore::SettingsFile* props)
+juce::Result SettingsStore::write (SettingsFile& props)
 {
-    return props == nullptr || ! props->needsToBeSaved() || SettingsStore::save (*props);
+    const auto target = props.getFile();
+    const auto isCommon = commonProps != nullptr && target == commonProps->getFile();
+
+    if (isCommon && commonRefusal.isNotEmpty())
+        return juce::Result::fail ("its folder is not root's alone");
+
+    // Folders made for this write go again when it fails: a save that cannot
+    // be made leaves the disk as it was. Deepest first.
+    juce::Array<juce::File> made;
+
+    for (auto f = target.getParentDirectory(); ! f.exists() && ! f.isSymbolicLink() && f.getParentDirectory() != f;
+         f = f.getParentDirectory())
+        made.add (f);
+
+    if (isCommon)
+        SettingsLocation::createCommonFolders();
+
+    if (save (props))
+        return juce::Result::ok();
+
+    const auto why = whyNotWritten (target, (juce::int64) makeFileBytes (props.getAllProperties()).getSize());
+
+    for (auto& folder : made)
+        rmdir (folder.getFullPathName().toRawUTF8());   // only an empty one goes
+
+    return juce::Result::fail (why);
+}
+
+bool SettingsStore::saveCommon()
+{
+    const auto inPlace = write (*commonProps);
+
+    if (inPlace.wasOk())
+        return true;
+
+    // The per-user file takes them instead, and holds them from now on.
+    SettingsFile instead (userProps->getFile());
+    instead.getAllProperties() = userProps->getAllProperties();
+    instead.getAllProperties().addArray (commonProps->getAllProperties());
+    const auto elsewhere = write (instead);
+    const auto commonPath = commonProps->getFile().getFullPathName();
+    const auto userPath = userProps->getFile().getFullPathName();
+
+    if (elsewhere.failed())
+    {
+        say ("The settings could not be saved in " + commonPath + " (" + inPlace.getErrorMessage() + ") nor in "
+               + userPath + " (" + elsewhere.getErrorMessage() + "): the edits were not saved.");
+        return false;
+    }
+
+    userProps->getAllProperties() = instead.getAllProperties();
+    userProps->setNeedsToBeSaved (false);
+    commonProps->setNeedsToBeSaved (false);
+    commonSettingsAreReadOnly = 1;
+
+    if (! std::exchange (userPlaceSaid, true))
+        say ("The settings could not be saved in " + commonPath + " (" + inPlace.getErrorMessage()
+               + "): they were saved in " + userPath + " instead.");
+
+    return true;
+}
+
+juce::String SettingsStore::whyCommonIsNotUsed()
+{
+    return whyNotWritten (commonProps->getFile(), (juce::int64) makeFileBytes (userProps->getAllProperties()).getSize());
+}
+
+bool SettingsStore::saveUser()
+{
+    // The settings live in the per-user file because the common one could
+    // not be written at the start (a refused folder has been said already).
+    const auto inPlaceOfCommon = commonSettingsAreReadOnly > 0 && commonRefusal.isEmpty();
+    const auto written = write (*userProps);
+    const auto commonPath = commonProps->getFile().getFullPathName();
+    const auto userPath = userProps->getFile().getFullPathName();
+
+    if (written.failed())
+    {
+        say ("The settings could not be saved in "
+               + (inPlaceOfCommon ? commonPath + " (" + whyCommonIsNotUsed() + ") nor in " : juce::String())
+               + userPath + " (" + written.getErrorMessage() + "): the edits were not saved.");
+        return false;
+    }
+
+    if (inPlaceOfCommon && ! std::exchange (userPlaceSaid, true))
+        say ("The settings could not be saved in " + commonPath + " (" + whyCommonIsNotUsed()
+               + "): they were saved in " + userPath + " instead.");
+
+    return true;
 }
 
 bool SettingsStore::saveIfNeeded()
 {
-    auto userSaved = saveIfChanged (userProps.get());
-    auto commonSaved = saveIfChanged (commonProps.get());
-    return userSaved && commonSaved;
+    auto saved = true;
+
+    if (commonProps != nullptr && commonProps->needsToBeSaved())
+        saved = saveCommon();
+
+    if (userProps != nullptr && userProps->needsToBeSaved())
+        saved = saveUser() && saved;
+
+    saveFailed = ! saved;
+    return saved;
 }
 
-void SettingsStore::closeFiles()
+bool SettingsStore::hasUnsavedChanges() const noexcept
 {
-    saveIfNeeded();
+    return (commonProps != nullptr && commonProps->needsToBeSaved())
+        || (userProps != nullptr && userProps->needsToBeSaved());
+}
+
+bool SettingsStore::closeFiles()
+{
+    const auto saved = saveFailed ? ! hasUnsavedChanges() : saveIfNeeded();
 
     for (auto* props : { userProps.get(), commonProps.get() })
         if (props != nullptr)
@@ -354,6 +532,17 @@ void SettingsStore::closeFiles()
 
     userProps.reset();
     commonProps.reset();
+    return saved;
+}
+
+void SettingsStore::say (const juce::String& line)
+{
+    if (saidLines.contains (line))
+        return;
+
+    saidLines.add (line);
+    std::fprintf (stderr, "%s\n", line.toRawUTF8());
+    std::fflush (stderr);
 }
 
 } // namespace NsZ9m

@@ -14,7 +14,20 @@ namespace NsZ9m
     do: the first call of getCommonSettings (true) finds out whether the common
     file can be written (with a probe file beside it, rather than by rewriting
     the whole file), and from then on hands out the per-user file instead when
-    it cannot.
+    it cannot: that is where the settings live. When both files exist, the one
+    written last holds the settings as the user left them: its properties are
+    taken into the file where the settings live, which the next save writes.
+
+    A run as root neither reads nor writes the common file when its folder
+    (or the maker's folder above it) belongs to another user or others may
+    write in it (SettingsLocation::checkCommonFolders): the per-user file is
+    used instead, and the terminal is told so once. The common folders are
+    made 0755 whatever the umask.
+
+    A save that cannot write the common file writes the per-user file
+    instead, where the settings live from then on; one that can write no file
+    leaves every file as it was. The terminal (stderr) is told once where the
+    settings went and why, or that they were not saved and why.
 
     The files are read by this class's own code, not by the framework: the
     common file lies in a folder that every user of the machine can write, so
@@ -65,8 +78,14 @@ public:
     /** The per-user settings. Never null. */
     SettingsFile* getUserSettings();
 
-    /** Writes whichever file has unsaved changes; false when a write failed. */
+    /** Writes whichever file has changes that are not on disk, the common
+        one as described above (in the per-user file when it cannot take
+        them). True when every change is on disk afterwards. */
     bool saveIfNeeded();
+
+    /** True while some change has not reached any file: nothing has been
+        saved since, or the last save failed. */
+    bool hasUnsavedChanges() const noexcept;
 
     /** Writes one of the two files now, staged and verified as described above;
         false (and the file untouched) when it could not be written. */
@@ -77,8 +96,10 @@ public:
         not read-only. Writes nothing but a short-lived probe file. */
     static bool canWrite (const juce::File& target);
 
-    /** Closes both files (unsaved changes are written first). */
-    void closeFiles();
+    /** Closes both files. Unsaved changes are written first, unless the last
+        save failed (that has been said, and nothing has changed since that
+        could make a second try go better). False when changes were lost. */
+    bool closeFiles();
 
     //==============================================================================
     /** The most bytes a settings file may have, and may expand to. */
@@ -100,9 +121,18 @@ public:
 
 private:
     void openFiles();
+    void takeNewerFile();
+    bool saveCommon();
+    bool saveUser();
+    juce::Result write (SettingsFile& props);
+    juce::String whyCommonIsNotUsed();
+    void say (const juce::String& line);
 
     std::unique_ptr<SettingsFile> userProps, commonProps;
     int commonSettingsAreReadOnly = 0;
+    juce::String commonRefusal;
+    bool saveFailed = false, userPlaceSaid = false;
+    juce::StringArray saidLines;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsStore)
 };

@@ -96,9 +96,14 @@ void Host::collectFunctionNames()
 juce::String Host::getOutputDeviceName() const          { return data->outputDeviceName; }
 void Host::setOutputDeviceName (const juce::String& n)  { data->outputDeviceName = n; }
 
-void Host::saveSettings()
+bool Host::saveSettings()
 {
-    data->saveState();
+    return data->saveState();
+}
+
+bool Host::areSettingsSaved() const
+{
+    return ! data->settings.hasUnsavedChanges();
 }
 
 juce::Result Host::saveMappingFile (const juce::File& file)

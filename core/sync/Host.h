@@ -57,8 +57,14 @@ public:
     juce::String getOutputDeviceName() const;
     void setOutputDeviceName (const juce::String& name);
 
-    /** Writes the store to the settings file. */
-    void saveSettings();
+    /** Writes the store to the settings file (HostData::saveState). True
+        when the store is on disk afterwards: false when no file could take
+        it, and the edits since the last good save would go with the process. */
+    bool saveSettings();
+
+    /** False while the store holds something that no save has put on disk
+        (the last save failed). */
+    bool areSettingsSaved() const;
 
     /** Writes the store as a mapping file: XML declaring UTF-8, no DTD, lines
         wrapped at 60 characters. The file is written staged (StagedFileWriter):

@@ -60,17 +60,14 @@ void HostData::loadState()
     takeSlotDawIdsFromTree();
 }
 
-void HostData::saveState()
+bool HostData::saveState()
 {
     // a tree without XML form (an invalid one) is not stored
     if (! tree.isValid())
-        return;
+        return ! settings.hasUnsavedChanges();
 
-    auto* props = settings.getCommonSettings (true);
-    props->setValue (stateKey, TreeXmlWriter::toSingleLineText (tree));
-
-    if (props->needsToBeSaved())
-        SettingsStore::save (*props);
+    settings.getCommonSettings (true)->setValue (stateKey, TreeXmlWriter::toSingleLineText (tree));
+    return settings.saveIfNeeded();
 }
 
 juce::ValueTree HostData::getSlotOfCurrentProduct (int slotNumber) const

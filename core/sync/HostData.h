@@ -30,9 +30,12 @@ public:
         file does not build one only to throw it away. */
     void loadState();
 
-    /** Writes the tree to the settings file ("state"), at once when it changed.
-        A failed write is not reported and leaves the old file intact. */
-    void saveState();
+    /** Writes the tree to the settings file ("state"), at once when it changed
+        (or when the start took it from the newer of two files). A file that
+        cannot take it is left as it was; the settings store says on stderr
+        where the settings went instead, or that they were not saved.
+        True when the store is on disk afterwards. */
+    bool saveState();
 
     /** Slot (slotNumber - 1) of the model of currentProductId, found by its
         position in the product list; invalid for a slot number outside 1 to 3. */

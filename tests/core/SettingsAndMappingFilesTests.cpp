@@ -214,6 +214,109 @@ TEST_F (SettingsFileTest, AFailedWriteLeavesTheOldFileIntact)
     EXPECT_EQ (host().getSlotDaw (1, 1).get(), 7);
 }
 
+namespace
+{
+    /** A settings file of the default store's first model with that DAW in its
+        first slot. */
+    bool writeOneModelFile (const juce::File& file, int daw)
+    {
+        juce::ValueTree store (Ids::store);
+        store.copyPropertiesFrom (SettingsFileTest::defaultTree(), nullptr);
+        store.appendChild (SettingsFileTest::defaultTree().getChild (0).createCopy(), nullptr);
+        store.getChild (0).getChild (0).setProperty (Ids::current, daw, nullptr);
+
+        juce::StringPairArray properties;
+        properties.set ("state", TreeXmlWriter::toSingleLineText (store));
+        const auto bytes = SettingsStore::makeFileBytes (properties);
+        return file.getParentDirectory().createDirectory() && file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    /** The DAW in the first slot of the first model that a settings file holds. */
+    int firstSlotDawIn (const juce::File& file)
+    {
+        juce::StringPairArray properties;
+        SettingsStore::readFile (file, properties);
+        auto stored = juce::ValueTree::fromXml (properties["state"]);
+        return (int) stored.getChild (0).getChild (0).getProperty (Ids::current, 0);
+    }
+
+    struct NewerFileCase
+    {
+        const char* name;
+        int commonAgeMinutes, userAgeMinutes;
+        int dawRead;
+    };
+}
+
+TEST_F (SettingsFileTest, WhenBothFilesExistTheOneWrittenLastIsReadAndSavedWhereTheSettingsLive)
+{
+    const NewerFileCase cases[] =
+    {
+        { "the per-user file is newer", 60, 10, 5 },
+        { "the common file is newer",   10, 60, 2 },
+        { "both of the same time",      30, 30, 2 },   // the common file, as ever
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        restartProgram();
+        ASSERT_TRUE (writeOneModelFile (commonSettingsFile(), 2));
+        ASSERT_TRUE (writeOneModelFile (userSettingsFile(), 5));
+        const auto now = juce::Time::getCurrentTime();
+        commonSettingsFile().setLastModificationTime (now - juce::RelativeTime::minutes (c.commonAgeMinutes));
+        userSettingsFile().setLastModificationTime (now - juce::RelativeTime::minutes (c.userAgeMinutes));
+
+        EXPECT_EQ (host().getSlotDaw (1, 1).get(), c.dawRead);
+        EXPECT_TRUE (slotDirty[0]);
+
+        // A quit without an edit carries what was read to the common file.
+        EXPECT_TRUE (host().saveSettings());
+        EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), c.dawRead);
+        EXPECT_EQ (firstSlotDawIn (userSettingsFile()), 5);
+    }
+}
+
+TEST_F (SettingsFileTest, ASaveTheCommonFileCannotTakeGoesToThePerUserFileAndIsSaidOnce)
+{
+    ASSERT_TRUE (writeOneModelFile (commonSettingsFile(), 2));
+    ASSERT_EQ (host().getSlotDaw (1, 1).get(), 2);
+
+    // The common folder goes, and a plain file stands where it was.
+    const auto commonFolder = commonSettingsFile().getParentDirectory();
+    ASSERT_TRUE (commonFolder.deleteRecursively());
+    ASSERT_TRUE (commonFolder.replaceWithText ("in the way"));
+
+    testing::internal::CaptureStderr();
+    setSlotDaw (host().getTree(), 0, 0, 7);
+    const auto firstSaved = host().saveSettings();
+    setSlotDaw (host().getTree(), 0, 0, 8);
+    const auto secondSaved = host().saveSettings();
+    const auto said = juce::String (testing::internal::GetCapturedStderr());
+
+    EXPECT_TRUE (firstSaved && secondSaved);
+    EXPECT_TRUE (host().areSettingsSaved());
+    EXPECT_EQ (firstSlotDawIn (userSettingsFile()), 8);
+    const auto line = "The settings could not be saved in " + commonSettingsFile().getFullPathName()
+                        + " (its folder could not be made): they were saved in " + userSettingsFile().getFullPathName() + " instead.\n";
+    EXPECT_EQ (said, line);
+
+    // With nowhere to write, every file stays as it was and the loss is said.
+    const auto userFolder = userSettingsFile().getParentDirectory();
+    ASSERT_TRUE (userFolder.getParentDirectory().deleteRecursively());
+    ASSERT_TRUE (userFolder.getParentDirectory().replaceWithText ("in the way too"));
+
+    testing::internal::CaptureStderr();
+    setSlotDaw (host().getTree(), 0, 0, 9);
+    EXPECT_FALSE (host().saveSettings());
+    EXPECT_FALSE (host().areSettingsSaved());
+    const auto lost = juce::String (testing::internal::GetCapturedStderr());
+    EXPECT_TRUE (lost.endsWith (": the edits were not saved.\n")) << lost;
+    EXPECT_TRUE (lost.contains (userSettingsFile().getFullPathName())) << lost;
+    EXPECT_EQ (userFolder.getParentDirectory().loadFileAsString(), "in the way too");
+    EXPECT_EQ (commonFolder.loadFileAsString(), "in the way");
+}
+
 //==============================================================================
 class MappingFileTest : public z9test::HostFixture {};
 

@@ -1,6 +1,8 @@
 #include "core/base/PlatformHelpers.h"
 #include "core/files/SettingsStore.h"
 #include "core/files/StrictXmlReader.h"
+#include "core/files/TreeXmlWriter.h"
+#include "core/model/MappingIds.h"
 #include "core/model/MappingStore.h"
 #include "shell/DisplayEndGuard.h"
 #include "tests/support/BoundedWait.h"
@@ -10,6 +12,7 @@
 #include "tests/support/program/ProgramUnderTest.h"
 #include <gtest/gtest.h>
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +69,21 @@ namespace
             view.setImage (image, juce::RectanglePlacement::stretchToFit);
             view.setSize (image.getWidth(), image.getHeight());
             z9test::writeSnapshot (view);
+        }
+
+        /** Starts the run, waits for its window and sends it SIGTERM; its
+            exit code (-1 when it did not end, or showed no window). */
+        int runUntilTheWindowThenSIGTERM (z9test::ProgramRun& run)
+        {
+            z9test::XProbe probe (display.getName());
+            int code = -1;
+
+            if (! run.start() || probe.waitForPaintedWindow (editorTitle(), startTimeoutMs).id == 0)
+                return code;
+
+            run.sendSignal (SIGTERM);
+            run.waitForExit (exitTimeoutMs, code);
+            return code;
         }
 
         z9test::TempFolder temp;
@@ -429,4 +447,346 @@ TEST_F (ProgramWithoutSettingsTest, DamagedPicturesAndFifosWhereItReadsStartWith
     struct stat info {};
     ASSERT_EQ (stat (settingsFile.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_TRUE (S_ISREG (info.st_mode));
+}
+
+//==============================================================================
+// Where the settings go when a disk is full or read-only: tmpfs file systems
+// in a mount namespace of the test's own, on the folder for all users
+// (/var/VorlixSound/Z9M) and on the user's (~/VorlixSound).
+namespace
+{
+    /** The store that a settings file holds (invalid when none). */
+    juce::ValueTree storeIn (const juce::File& settings)
+    {
+        juce::StringPairArray properties;
+        juce::ValueTree stored;
+
+        if (NsZ9m::SettingsStore::readFile (settings, properties).wasOk())
+        {
+            const auto text = properties["state"];
+            NsZ9m::StrictXmlReader().read (text.toRawUTF8(), text.getNumBytesAsUTF8(), stored);
+        }
+
+        return stored;
+    }
+
+    /** Writes a settings file holding that store, with a line break between
+        its elements when it is to be rewritten (the program's save writes it
+        on one line). */
+    bool writeStore (const juce::File& settings, const juce::ValueTree& store, bool toRewrite)
+    {
+        const auto line = NsZ9m::TreeXmlWriter::toSingleLineText (store).toStdString();
+        std::string text;
+        text.reserve (line.size() * 2);
+
+        for (size_t i = 0; i < line.size(); ++i)
+        {
+            text += line[i];
+
+            if (toRewrite && line[i] == '>' && i + 1 < line.size() && line[i + 1] == '<')
+                text += '\n';
+        }
+
+        juce::StringPairArray properties;
+        properties.set ("state", juce::String::fromUTF8 (text.data(), (int) text.size()));
+        const auto bytes = NsZ9m::SettingsStore::makeFileBytes (properties);
+        return settings.getParentDirectory().createDirectory() && settings.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    /** The one-model store with slot 2 of the Z9-M on another DAW: a store
+        that no other file of a case holds. */
+    juce::ValueTree otherStore()
+    {
+        auto store = storeIn (z9test::getOneModelSettingsFile()).createCopy();
+        store.getChild (0).getChild (1).setProperty (NsZ9m::Ids::current, 11, nullptr);
+        return store;
+    }
+
+    int countOf (const juce::String& text, const juce::String& part)
+    {
+        int n = 0;
+
+        for (auto i = text.indexOf (part); i >= 0; i = text.indexOf (i + 1, part))
+            ++n;
+
+        return n;
+    }
+
+    /** Every file below a folder, with its bytes' hash, as one text. */
+    juce::String filesBelow (const juce::File& folder)
+    {
+        juce::StringArray lines;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            lines.add (entry.getFile().getRelativePathFrom (folder) + " "
+                         + juce::String (entry.getFile().loadFileAsString().hashCode64()));
+
+        lines.sort (false);
+        return lines.joinIntoString ("\n");
+    }
+
+    enum class SettingsFault { sharedDiskFull, sharedDiskReadOnly, nowhere };
+    enum class QuitRoute { sigterm, closeButton, displayEnd };
+
+    struct SettingsFaultCase
+    {
+        const char* name;
+        SettingsFault fault;
+        QuitRoute route;
+    };
+
+    const SettingsFaultCase settingsFaultCases[] =
+    {
+        { "SharedDiskFull_SIGTERM",          SettingsFault::sharedDiskFull,     QuitRoute::sigterm },
+        { "SharedDiskReadOnly_CloseButton",  SettingsFault::sharedDiskReadOnly, QuitRoute::closeButton },
+        { "NowhereWritable_SIGTERM",         SettingsFault::nowhere,            QuitRoute::sigterm },
+        { "NowhereWritable_DisplayEnd",      SettingsFault::nowhere,            QuitRoute::displayEnd },
+    };
+
+    /** A settings place that runs as root in a namespace with small disks. */
+    struct ProgramOnSmallDisksTest : public ProgramSavingTest
+    {
+        void SetUp() override
+        {
+            ProgramSavingTest::SetUp();
+
+            if (IsSkipped())
+                return;
+
+            if (getuid() != 0)
+                GTEST_SKIP() << "mounting a small disk needs root";
+
+            ASSERT_TRUE (mounts.isReady());
+        }
+
+        /** Puts the settings file's folder on a tmpfs of its own, holding the
+            file that the scratch put there. */
+        void putSettingsOnSmallDisk (bool readOnly)
+        {
+            const auto folder = settingsFile.getParentDirectory();
+            ASSERT_TRUE (mounts.mountSmallDisk (folder, 1024));
+            ASSERT_TRUE (settingsFile.copyFileTo (mounts.see (settingsFile)));
+
+            if (readOnly)
+                ASSERT_TRUE (mounts.makeReadOnly (folder));
+            else   // room for the start's probe, not for a settings file
+                ASSERT_TRUE (mounts.fillUpTo (folder, 100 * 1024));
+        }
+
+        juce::File userSettingsFile() const
+        {
+            return scratch.getHome().getChildFile ("VorlixSound/Z9M/Z9M.conf");
+        }
+
+        /** Quits the run by that route; its exit code. */
+        int quit (z9test::ProgramRun& run, std::optional<z9test::XProbe>& probe, unsigned long window, QuitRoute route)
+        {
+            int code = -1;
+
+            switch (route)
+            {
+                case QuitRoute::sigterm:
+                    run.sendSignal (SIGTERM);
+                    break;
+
+                case QuitRoute::closeButton:
+                {
+                    probe->requestClose (window);
+                    const auto end = juce::Time::getMillisecondCounterHiRes() + exitTimeoutMs;
+
+                    // See TheCloseButtonEndsTheProgramAndSavesOnce for the nudges.
+                    while (! run.waitForExit (200, code) && juce::Time::getMillisecondCounterHiRes() < end)
+                        probe->nudge (window);
+
+                    break;
+                }
+
+                case QuitRoute::displayEnd:
+                    probe.reset();
+                    display.stop();
+                    break;
+            }
+
+            EXPECT_TRUE (run.waitForExit (exitTimeoutMs, code)) << run.getOutput();
+            return code;
+        }
+
+        z9test::PrivateMounts mounts;
+    };
+
+    struct SettingsFaultTest : public ProgramOnSmallDisksTest,
+                               public ::testing::WithParamInterface<SettingsFaultCase> {};
+}
+
+// The settings cannot be written where they live: they go to the user's own
+// file, and the terminal says once where and why. Nowhere to write them: every
+// file stays as it was, the terminal says that the edits were not saved and
+// why, and the program's end is no success.
+TEST_P (SettingsFaultTest, SavesWhereItCanAndSaysSoOrEndsAsAFailure)
+{
+    const auto& c = GetParam();
+    putSettingsOnSmallDisk (c.fault == SettingsFault::sharedDiskReadOnly);
+
+    if (c.fault == SettingsFault::nowhere)
+    {
+        const auto userFolder = scratch.getHome().getChildFile ("VorlixSound");
+        ASSERT_TRUE (mounts.mountSmallDisk (userFolder, 1024));
+        ASSERT_TRUE (mounts.makeReadOnly (userFolder));
+    }
+
+    const auto sharedBytes = [&]
+    {
+        juce::MemoryBlock bytes;
+        mounts.see (settingsFile).loadFileAsData (bytes);
+        return bytes;
+    };
+    const auto sharedFilesBefore = filesBelow (mounts.see (settingsFile.getParentDirectory()));
+    const auto bytesBefore = sharedBytes();
+
+    std::optional<z9test::XProbe> probe;
+    probe.emplace (display.getName());   // before the run: the close protocol's atoms
+    z9test::ProgramRun run (scratch, display.getName());
+    run.startInside (mounts);
+    ASSERT_TRUE (run.start());
+    const auto window = probe->waitForPaintedWindow (editorTitle(), startTimeoutMs);
+    ASSERT_NE (window.id, 0u) << run.getOutput();
+
+    const auto code = quit (run, probe, window.id, c.route);
+    const auto output = run.getOutput();
+    const juce::String sharedPath ("/var/VorlixSound/Z9M/Z9M.conf");
+    const auto userPath = userSettingsFile().getFullPathName();
+
+    // The shared file as it was, and nothing else left beside it.
+    EXPECT_EQ (sharedBytes(), bytesBefore);
+    EXPECT_EQ (filesBelow (mounts.see (settingsFile.getParentDirectory())), sharedFilesBefore);
+
+    if (c.fault == SettingsFault::nowhere)
+    {
+        EXPECT_NE (code, 0) << output;
+        EXPECT_EQ (countOf (output, "the edits were not saved."), 1) << output;
+        EXPECT_TRUE (output.contains ("could not be saved in " + sharedPath + " (the disk is full) nor in " + userPath
+                                        + " (the file system is read-only)")) << output;
+        EXPECT_FALSE (output.contains ("were saved")) << output;
+        EXPECT_TRUE (filesBelow (mounts.see (scratch.getHome().getChildFile ("VorlixSound"))).isEmpty());
+
+        if (c.route == QuitRoute::displayEnd)
+            EXPECT_TRUE (output.contains (DisplayEndGuard::notSavedEndLine)) << output;
+    }
+    else
+    {
+        EXPECT_EQ (code, c.route == QuitRoute::displayEnd ? DisplayEndGuard::exitCode : 0) << output;
+        const auto why = c.fault == SettingsFault::sharedDiskFull ? "the disk is full" : "the file system is read-only";
+        const auto line = "The settings could not be saved in " + sharedPath + " (" + why + "): they were saved in "
+                            + userPath + " instead.";
+        EXPECT_EQ (countOf (output, line), 1) << output;
+        EXPECT_FALSE (output.contains ("not saved")) << output;
+
+        // The store that the program read from the shared file, written whole.
+        EXPECT_TRUE (storeIn (userSettingsFile()).isEquivalentTo (storeIn (z9test::getOneModelSettingsFile()))) << output;
+    }
+
+    if (c.route != QuitRoute::displayEnd)
+        expectCleanEnd (output);
+}
+
+INSTANTIATE_TEST_SUITE_P (SettingsFaults, SettingsFaultTest, ::testing::ValuesIn (settingsFaultCases),
+                          [] (const ::testing::TestParamInfo<SettingsFaultCase>& info) -> std::string
+                          {
+                              return info.param.name;
+                          });
+
+// A run that found the shared folder full kept its settings in the user's
+// file; the next run, with the shared folder writable again, reads that newer
+// file, and its quit carries the store to the shared file without an edit.
+TEST_F (ProgramTest, TheNewerOfTwoSettingsFilesWinsAndGoesToTheSharedFile)
+{
+    const auto userFile = scratch.getHome().getChildFile ("VorlixSound/Z9M/Z9M.conf");
+    ASSERT_TRUE (writeStore (userFile, otherStore(), false));
+    const auto now = juce::Time::getCurrentTime();
+    ASSERT_TRUE (settingsFile.setLastModificationTime (now - juce::RelativeTime::hours (1)));
+    ASSERT_TRUE (userFile.setLastModificationTime (now - juce::RelativeTime::minutes (10)));
+
+    z9test::ProgramRun run (scratch, display.getName());
+    EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+    EXPECT_FALSE (run.getOutput().contains ("settings")) << run.getOutput();
+
+    EXPECT_TRUE (storeIn (settingsFile).isEquivalentTo (otherStore()));
+    EXPECT_TRUE (storeIn (userFile).isEquivalentTo (otherStore()));
+}
+
+// As root, a shared folder that another user owns, or that others may write
+// in, is neither read nor written: the run says so once and keeps its settings
+// in root's own file.
+struct SharedFolderOfOthersTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P (SharedFolderOfOthersTest, RootUsesItsOwnFileAndSaysSoOnce)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "the rule is root's";
+
+    // 0: the settings folder belongs to another user; 1: others may write in
+    // the maker's folder above it.
+    const auto settingsFolder = settingsFile.getParentDirectory();
+    const auto refused = GetParam() == 0 ? settingsFolder : settingsFolder.getParentDirectory();
+
+    if (GetParam() == 0)
+        ASSERT_EQ (chown (refused.getFullPathName().toRawUTF8(), 12345, 12345), 0);
+    else
+        ASSERT_EQ (chmod (refused.getFullPathName().toRawUTF8(), 0777), 0);
+
+    // Root's own file holds another store, in a form the quit rewrites.
+    const auto userFile = scratch.getHome().getChildFile ("VorlixSound/Z9M/Z9M.conf");
+    ASSERT_TRUE (writeStore (userFile, otherStore(), true));
+    ASSERT_TRUE (userFile.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+    const auto sharedBefore = filesBelow (scratch.getVar().getChildFile ("VorlixSound"));
+
+    z9test::ProgramRun run (scratch, display.getName());
+    EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+    expectCleanEnd (run.getOutput());
+
+    const auto line = "The shared folder /var/" + refused.getRelativePathFrom (scratch.getVar()) + " is not root's alone ("
+                        + (GetParam() == 0 ? "another user owns it" : "others may write in it")
+                        + "): the settings are read from and saved in " + userFile.getFullPathName() + " instead.";
+    EXPECT_EQ (countOf (run.getOutput(), line), 1) << run.getOutput();
+    EXPECT_EQ (countOf (run.getOutput(), "settings"), 1) << run.getOutput();
+
+    // Nothing written in the shared folders; root's file read and written.
+    EXPECT_EQ (filesBelow (scratch.getVar().getChildFile ("VorlixSound")), sharedBefore);
+    EXPECT_TRUE (storeIn (userFile).isEquivalentTo (otherStore()));
+    juce::StringPairArray properties;
+    ASSERT_TRUE (NsZ9m::SettingsStore::readFile (userFile, properties).wasOk());
+    EXPECT_FALSE (properties["state"].contains ("\n")) << "written by the program";
+    EXPECT_GT (userFile.getLastModificationTime(), juce::Time::getCurrentTime() - juce::RelativeTime::minutes (30));
+}
+
+INSTANTIATE_TEST_SUITE_P (OtherUsersFolders, SharedFolderOfOthersTest, ::testing::Values (0, 1),
+                          [] (const ::testing::TestParamInfo<int>& info) -> std::string
+                          {
+                              return info.param == 0 ? "OwnedByAnotherUser" : "WritableByOthers";
+                          });
+
+// With umask 000, the folders the program makes for all users are still
+// writable by their owner alone.
+TEST_F (ProgramWithoutSettingsTest, TheSharedFoldersAreMade0755WhateverTheUmask)
+{
+    ASSERT_TRUE (scratch.getVar().getChildFile ("VorlixSound").deleteRecursively());
+
+    z9test::ProgramRun run (scratch, display.getName());
+    run.setUmask (0);
+    ASSERT_TRUE (run.start());
+    z9test::XProbe probe (display.getName());
+    ASSERT_NE (probe.waitForPaintedWindow (editorTitle(), startTimeoutMs).id, 0u) << run.getOutput();
+
+    for (auto* folder : { "VorlixSound", "VorlixSound/Z9M" })
+    {
+        struct stat info {};
+        ASSERT_EQ (stat (scratch.getVar().getChildFile (folder).getFullPathName().toRawUTF8(), &info), 0) << folder;
+        EXPECT_EQ (info.st_mode & 07777, 0755u) << folder;
+    }
+
+    // Nothing more to see: the quit's save of a whole default store is not
+    // waited for.
+    run.sendSignal (SIGKILL);
+    int code = -1;
+    EXPECT_TRUE (run.waitForExit (exitTimeoutMs, code));
 }

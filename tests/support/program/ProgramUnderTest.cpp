@@ -3,11 +3,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <climits>
 #include <csignal>
+#include <string>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,6 +302,96 @@ juce::File ProgramScratch::getSettingsFile() const
 }
 
 //==============================================================================
+PrivateMounts::PrivateMounts()
+{
+    if (getuid() != 0)
+        return;
+
+    const auto holder = spawn ({ "unshare", "--mount", "sleep", "100000" }, nullptr, nullptr);
+
+    if (holder <= 0)
+        return;
+
+    // Ready once unshare has made the namespace and become the sleeper.
+    const auto exe = "/proc/" + std::to_string (holder) + "/exe";
+    const auto end = now() + 10000;
+
+    while (now() < end)
+    {
+        char target[PATH_MAX] {};
+        const auto length = readlink (exe.c_str(), target, sizeof (target) - 1);
+
+        if (length > 0 && juce::String (target, (size_t) length).endsWith ("/sleep"))
+        {
+            pid = holder;
+            return;
+        }
+
+        pause (5);
+    }
+
+    kill (holder, SIGKILL);
+    int code = 0;
+    waitForPid (holder, 5000, code);
+}
+
+PrivateMounts::~PrivateMounts()
+{
+    if (pid > 0)
+    {
+        kill (pid, SIGKILL);
+        int code = 0;
+        waitForPid (pid, 5000, code);
+    }
+}
+
+bool PrivateMounts::runInside (const juce::StringArray& command)
+{
+    if (pid <= 0)
+        return false;
+
+    juce::StringArray args { "nsenter", "--mount=/proc/" + juce::String (pid) + "/ns/mnt", "--" };
+    args.addArray (command);
+    const auto child = spawn (args, nullptr, nullptr);
+    int code = -1;
+    return child > 0 && waitForPid (child, 10000, code) && code == 0;
+}
+
+bool PrivateMounts::mountSmallDisk (const juce::File& folder, int kilobytes)
+{
+    return folder.createDirectory()
+        && runInside ({ "mount", "-t", "tmpfs", "-o", "size=" + juce::String (kilobytes) + "k,mode=0755",
+                        "tmpfs", folder.getFullPathName() });
+}
+
+bool PrivateMounts::makeReadOnly (const juce::File& folder)
+{
+    return runInside ({ "mount", "-o", "remount,ro", folder.getFullPathName() });
+}
+
+juce::File PrivateMounts::see (const juce::File& file) const
+{
+    return juce::File ("/proc/" + juce::String (pid) + "/root" + file.getFullPathName());
+}
+
+bool PrivateMounts::fillUpTo (const juce::File& folder, juce::int64 bytesLeft)
+{
+    const auto filler = see (folder).getNonexistentChildFile ("filler", "", false);
+    struct statvfs disk {};
+
+    if (statvfs (see (folder).getFullPathName().toRawUTF8(), &disk) != 0)
+        return false;
+
+    const auto free = (juce::int64) disk.f_bavail * (juce::int64) disk.f_frsize;
+
+    if (free <= bytesLeft)
+        return true;
+
+    juce::MemoryBlock block ((size_t) (free - bytesLeft), true);
+    return filler.replaceWithData (block.getData(), block.getSize());
+}
+
+//==============================================================================
 ProgramRun::ProgramRun (const ProgramScratch& s, const juce::String& d, const juce::StringArray& args)
     : scratch (s), display (d), arguments (args)
 {
@@ -323,7 +416,15 @@ void ProgramRun::runAsUser (uid_t uid, gid_t gid, const juce::File& home)
 
 bool ProgramRun::start()
 {
-    auto args = isolationPrefix (scratch.getVar());
+    juce::StringArray args;
+
+    if (mountsPid > 0)
+        args.addArray ({ "nsenter", "--mount=/proc/" + juce::String (mountsPid) + "/ns/mnt", "--" });
+
+    if (umaskForRun >= 0)
+        args.addArray ({ "sh", "-c", "umask " + juce::String::formatted ("%03o", umaskForRun) + " && exec \"$@\"", "sh" });
+
+    args.addArray (isolationPrefix (scratch.getVar()));
 
     if (otherUid >= 0)
         args.addArray ({ "setpriv", "--reuid=" + juce::String (otherUid), "--regid=" + juce::String (otherGid),

@@ -101,6 +101,46 @@ private:
 };
 
 //==============================================================================
+/** A mount namespace of the test's own, kept by a process that waits in it,
+    where the test puts small file systems (tmpfs) on its scratch folders: a
+    disk that is full, or one that is read-only, where the program writes.
+    The runs started with ProgramRun::startInside begin in it (each in a
+    namespace of its own below it, as usual); the test reaches the files
+    there through see(). Needs root. The namespace goes with this object. */
+class PrivateMounts
+{
+public:
+    PrivateMounts();
+    ~PrivateMounts();
+
+    /** False when the namespace could not be made. */
+    bool isReady() const noexcept   { return pid > 0; }
+
+    /** Mounts an empty tmpfs of that many kilobytes on the folder (made first
+        when missing). */
+    bool mountSmallDisk (const juce::File& folder, int kilobytes);
+
+    /** Makes the file system mounted on the folder read-only. */
+    bool makeReadOnly (const juce::File& folder);
+
+    /** The path by which this process reaches a file as the namespace sees it. */
+    juce::File see (const juce::File& file) const;
+
+    /** Fills the file system that holds the folder (as the namespace sees
+        it) with a file of no use, until about `bytesLeft` bytes are free. */
+    bool fillUpTo (const juce::File& folder, juce::int64 bytesLeft);
+
+    pid_t getPid() const noexcept   { return pid; }
+
+private:
+    bool runInside (const juce::StringArray& command);
+
+    pid_t pid = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (PrivateMounts)
+};
+
+//==============================================================================
 /** One run of the program. The process is killed when this object goes while
     it still runs. */
 class ProgramRun
@@ -127,6 +167,13 @@ public:
     /** Gives the run an environment variable beyond the few it gets (HOME,
         DISPLAY, PATH and the sanitizers' own). Call before start(). */
     void setEnvironment (const juce::String& name, const juce::String& value)   { extraEnvironment.add (name + "=" + value); }
+
+    /** Makes the run start inside the namespace of those mounts; call before
+        start(). The mounts must outlive the run. */
+    void startInside (const PrivateMounts& mounts)   { mountsPid = mounts.getPid(); }
+
+    /** Makes the run start with that umask (e.g. 0); call before start(). */
+    void setUmask (int mask)   { umaskForRun = mask; }
 
     /** Starts the process; false when it could not be started. */
     bool start();
@@ -156,6 +203,8 @@ private:
     juce::File otherHome;
     juce::StringArray extraEnvironment;
     bool ended = false, underNohup = false;
+    pid_t mountsPid = -1;
+    int umaskForRun = -1;
     int exitCode = -1;
     double startTimeMs = 0;
 
