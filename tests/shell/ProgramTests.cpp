@@ -4,6 +4,7 @@
 #include "core/files/TreeXmlWriter.h"
 #include "core/model/MappingIds.h"
 #include "core/model/MappingStore.h"
+#include "shell/DemoRunnerApplication.h"
 #include "shell/DisplayEndGuard.h"
 #include "tests/support/BoundedWait.h"
 #include "tests/support/TempFolder.h"
@@ -84,6 +85,39 @@ namespace
             run.sendSignal (SIGTERM);
             run.waitForExit (exitTimeoutMs, code);
             return code;
+        }
+
+        static constexpr uid_t nobody = 65534;
+
+        juce::File nobodysHome() const   { return temp.get().getChildFile ("nobody-home"); }
+
+        /** Lets the user nobody reach the program and the scratch folders, and
+            makes nobody's HOME (nobodysHome); the reason when a run as nobody
+            is not possible here, empty otherwise. */
+        juce::String prepareRunAsNobody()
+        {
+            if (getuid() != 0)
+                return "running as another user needs root (setpriv)";
+
+            if (access ("/usr/bin/setpriv", X_OK) != 0)
+                return "setpriv is not installed";
+
+            for (auto f = z9test::getProgramFile(); f.getParentDirectory() != f; f = f.getParentDirectory())
+            {
+                struct stat info {};
+                if (stat (f.getFullPathName().toRawUTF8(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
+                    return "the other user cannot reach the program at " + f.getFullPathName();
+            }
+
+            const auto home = nobodysHome();
+
+            if (! home.createDirectory() || chown (home.getFullPathName().toRawUTF8(), nobody, nobody) != 0)
+                return "cannot make nobody's HOME";
+
+            for (auto f = temp.get(); f.getParentDirectory() != f; f = f.getParentDirectory())
+                chmod (f.getFullPathName().toRawUTF8(), 0755);
+
+            return {};
         }
 
         z9test::TempFolder temp;
@@ -269,28 +303,12 @@ TEST_F (ProgramTest, ASecondStartEndsAtOnceWithoutAWindow)
 // of its own, and that user's second start ends at once.
 TEST_F (ProgramTest, ASecondStartByAnotherUserEndsAtOnceWhateverRootLeftBehind)
 {
-    if (getuid() != 0)
-        GTEST_SKIP() << "running as another user needs root (setpriv)";
+    const auto whyNot = prepareRunAsNobody();
 
-    if (access ("/usr/bin/setpriv", X_OK) != 0)
-        GTEST_SKIP() << "setpriv is not installed";
+    if (whyNot.isNotEmpty())
+        GTEST_SKIP() << whyNot;
 
-    // Everything the other user (nobody) needs to reach: the program and the
-    // scratch folders.
-    for (auto f = z9test::getProgramFile(); f.getParentDirectory() != f; f = f.getParentDirectory())
-    {
-        struct stat info {};
-        if (stat (f.getFullPathName().toRawUTF8(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
-            GTEST_SKIP() << "the other user cannot reach the program at " << f.getFullPathName();
-    }
-
-    const uid_t nobody = 65534;
-    auto home = temp.get().getChildFile ("nobody-home");
-    ASSERT_TRUE (home.createDirectory());
-    ASSERT_EQ (chown (home.getFullPathName().toRawUTF8(), nobody, nobody), 0);
-
-    for (auto f = temp.get(); f.getParentDirectory() != f; f = f.getParentDirectory())
-        chmod (f.getFullPathName().toRawUTF8(), 0755);
+    const auto home = nobodysHome();
 
     // The lock file that root's run of the framework's way left behind.
     auto rootsLock = scratch.getVar().getChildFile ("tmp/juceAppLock_Z9-M Ostrik");
@@ -694,6 +712,42 @@ INSTANTIATE_TEST_SUITE_P (SettingsFaults, SettingsFaultTest, ::testing::ValuesIn
                           {
                               return info.param.name;
                           });
+
+// A user without root keeps the settings in his own file; with his home's disk
+// full, the quit keeps the old file and ends as a failure, saying why.
+TEST_F (ProgramOnSmallDisksTest, AUserWithAFullHomeKeepsHisOldFileAndTheQuitFails)
+{
+    const auto whyNot = prepareRunAsNobody();
+
+    if (whyNot.isNotEmpty())
+        GTEST_SKIP() << whyNot;
+
+    const auto userFolder = nobodysHome().getChildFile ("VorlixSound");
+    const auto userFile = userFolder.getChildFile ("Z9M/Z9M.conf");
+    ASSERT_TRUE (mounts.mountSmallDisk (userFolder, 1024));
+    ASSERT_TRUE (mounts.see (userFile).getParentDirectory().createDirectory());
+    ASSERT_TRUE (z9test::getOneModelSettingsFile (true).copyFileTo (mounts.see (userFile)));
+
+    for (auto f = mounts.see (userFile); f != mounts.see (userFolder).getParentDirectory(); f = f.getParentDirectory())
+        ASSERT_EQ (chown (f.getFullPathName().toRawUTF8(), nobody, nobody), 0) << f.getFullPathName();
+
+    ASSERT_TRUE (mounts.fillUpTo (userFolder, 100 * 1024));
+    juce::MemoryBlock before, after;
+    ASSERT_TRUE (mounts.see (userFile).loadFileAsData (before));
+
+    z9test::ProgramRun run (scratch, display.getName());
+    run.runAsUser (nobody, nobody, nobodysHome());
+    run.startInside (mounts);
+    const auto code = runUntilTheWindowThenSIGTERM (run);
+    const auto output = run.getOutput();
+
+    EXPECT_EQ (code, DemoRunnerApplication::settingsNotSavedExitCode) << output;
+    EXPECT_EQ (countOf (output, "The settings could not be saved in /var/VorlixSound/Z9M/Z9M.conf (no permission to write in "
+                                  "/var/VorlixSound/Z9M) nor in " + userFile.getFullPathName()
+                                  + " (the disk is full): the edits were not saved."), 1) << output;
+    EXPECT_TRUE (mounts.see (userFile).loadFileAsData (after));
+    EXPECT_EQ (after, before);
+}
 
 // A run that found the shared folder full kept its settings in the user's
 // file; the next run, with the shared folder writable again, reads that newer
