@@ -589,16 +589,6 @@ int BlhostTool::runBlhost (const juce::String& operation, const juce::String& ar
     return readBlhostStatus (run.output);
 }
 
-juce::File BlhostTool::workingCopyFor (const juce::File& image, const juce::String& suffix)
-{
-    return FirmwareWorkFolder::get().getChildFile (image.getFileNameWithoutExtension() + suffix + image.getFileExtension());
-}
-
-juce::File BlhostTool::readBackFileFor (const juce::File& image)
-{
-    return FirmwareWorkFolder::get().getChildFile (image.getFileNameWithoutExtension() + ".dat");
-}
-
 juce::Result BlhostTool::upgradeWithBlhost (const juce::String& imagePath)
 {
     auto& state = upgraderState();
@@ -630,15 +620,15 @@ juce::Result BlhostTool::upgradeWithBlhost (const juce::String& imagePath)
     const auto size = (int) bytes.getSize();
     const auto reference = NsZ9m::bytesChecksum ((const juce::uint8*) bytes.getData(), bytes.getSize());
 
-    const auto readBack = readBackFileFor (image);
-    const auto workingCopy = workingCopyFor (image);
-
-    // The working files are the upgrader's own: a file the user picked from
-    // the working folder itself is never written over or removed.
-    if (image == workingCopy || image == readBack)
-        return juce::Result::fail ("The firmware file lies in the upgrader's working folder ("
-                                   + workingCopy.getParentDirectory().getFullPathName()
-                                   + "): move it to another folder and try again.");
+    // The working files are new files of the upgrader's own, under names no
+    // one can guess, in a folder of this user's alone (FirmwareWorkFolder):
+    // a file the user keeps there, or a link someone else has put there, is
+    // never written, followed or removed. The read-back file is made here
+    // too, so the tool writes into it and never creates a file of its own.
+    const auto folder = FirmwareWorkFolder::get();
+    const auto stem = image.getFileNameWithoutExtension();
+    const auto workingCopy = FirmwareWorkFolder::writeOwnFile (folder, stem, "_" + image.getFileExtension(), bytes);
+    const auto readBack = FirmwareWorkFolder::createOwnFile (folder, stem, ".dat");
 
     // Whatever the outcome, neither working file outlives the write.
     workingCopyInUse = workingCopy;
@@ -647,13 +637,14 @@ juce::Result BlhostTool::upgradeWithBlhost (const juce::String& imagePath)
 
     const juce::ScopeGuard removeWorkingFiles { [&]
     {
-        workingCopy.deleteFile();
-        readBack.deleteFile();
+        for (auto& file : { workingCopy, readBack })
+            if (file != juce::File())
+                file.deleteFile();
+
         writeStage = WriteStage::none;
     } };
 
-    if (! workingCopy.getParentDirectory().createDirectory().wasOk()
-         || ! workingCopy.replaceWithData (bytes.getData(), bytes.getSize()))
+    if (workingCopy == juce::File() || readBack == juce::File())
         return juce::Result::fail ("Cannot create firmware file!");
 
     // An Escape left over from an earlier step never counts as an upgrade.
@@ -701,14 +692,11 @@ juce::Result BlhostTool::upgradeWithBlhost (const juce::String& imagePath)
     if (state.abort)
         return fail (aborted);
 
-    // Only what this read brings back may be compared: never a file left
-    // behind by an earlier one.
-    readBack.deleteFile();
-
     if (runBlhost ("read", readBack.getFullPathName(), juce::String (size)) != 1)
         return fail ("Check failed!");
 
-    if (! readBack.existsAsFile())
+    // The file was made empty: a tool that wrote nothing read nothing back.
+    if (! readBack.existsAsFile() || readBack.getSize() == 0)
         return fail ("check failed!");
 
     juce::MemoryBlock readBytes;

@@ -142,20 +142,16 @@ public:
         that the unit never boots a half-written or unchecked image. The
         abort flag only stops the next step: a running tool command always
         ends on its own (or at its time-out). The working copy and the
-        read-back file are removed on every path; the image file itself is
-        only read. */
+        read-back file are new files of its own in the working folder
+        (FirmwareWorkFolder::createOwnFile), removed on every path; the image
+        file itself is only read. Without a working folder nothing is run
+        ("Cannot create firmware file!"). */
     juce::Result upgradeWithBlhost (const juce::String& imagePath);
 
     /** How many times the invalidating erase is tried: a unit that has just
         failed a write may miss one command, and each try is bounded by the
         run's time-out. */
     static constexpr int invalidatingEraseAttempts = 3;
-
-    /** The working copy of an image: the working folder, the image's name
-        without extension, suffix and the extension; and the read-back file:
-        the name without extension and ".dat". */
-    static juce::File workingCopyFor (const juce::File& image, const juce::String& suffix = "_");
-    static juce::File readBackFileFor (const juce::File& image);
 
     /** How long a run may take: the longest time the tool is ever given for
         an erase, plus a margin. */

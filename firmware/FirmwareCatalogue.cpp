@@ -1,4 +1,5 @@
 #include "firmware/FirmwareCatalogue.h"
+#include "firmware/FirmwareWorkFolder.h"
 #include "firmware/FirmwareProducts.h"
 #include "core/base/PlatformHelpers.h"
 #include "core/base/StoredNumber.h"
@@ -370,8 +371,10 @@ juce::URL getFirmwareUrl (const juce::ValueTree& entry)
     return juce::URL (FirmwareServer::getBaseAddress() + entry["fw"].toString());
 }
 
-juce::Result downloadFirmware (const juce::String& fw, int productCode, const juce::File& target, const HttpWait& wait)
+juce::Result downloadFirmware (const juce::String& fw, int productCode, const juce::File& folder, juce::File& downloaded,
+                               const HttpWait& wait)
 {
+    downloaded = juce::File();
     const auto name = firmwareFileNameFromPath (fw);
 
     if (name.isEmpty() || ! isFirmwareFileNameOfProduct (name, productCode))
@@ -385,15 +388,12 @@ juce::Result downloadFirmware (const juce::String& fw, int productCode, const ju
          || (outcome.declaredLength >= 0 && outcome.declaredLength != size))
         return juce::Result::fail (downloadFailedText);
 
-    // Written beside the target and moved over it whole: a failed write
-    // never leaves half an image where a whole one is expected.
-    juce::TemporaryFile temporary (target);
+    // A file of the download's own, never one that was there before: only
+    // what the program made is ever deleted again.
+    downloaded = FirmwareWorkFolder::writeOwnFile (folder, name.upToLastOccurrenceOf (".", false, false),
+                                                   name.fromLastOccurrenceOf (".", true, false), outcome.body);
 
-    if (! temporary.getFile().replaceWithData (outcome.body.getData(), outcome.body.getSize())
-         || ! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail (downloadFailedText);
-
-    return juce::Result::ok();
+    return downloaded != juce::File() ? juce::Result::ok() : juce::Result::fail (downloadFailedText);
 }
 
 } // namespace vorlix

@@ -153,16 +153,20 @@ juce::Result fetchFirmwareDetails (int productId, juce::ValueTree& firmwares, co
 juce::URL getFirmwareUrl (const juce::ValueTree& entry);
 
 /**
-    Downloads the image of a catalogue entry's "fw" into target, for a unit
-    of productCode. Nothing is requested unless the path gives a usable file
-    name (firmwareFileNameFromPath) that fits the product
+    Downloads the image of a catalogue entry's "fw" into a new file of its
+    own in folder, for a unit of productCode, and sets downloaded to that
+    file. Nothing is requested unless the path gives a usable file name
+    (firmwareFileNameFromPath) that fits the product
     (isFirmwareFileNameOfProduct): "Not the matching firmware!". The download
     counts only with a 2xx answer, a body that is not empty, within
-    maxImageBytes and as long as the length the server announced; target is
-    written only then, whole ("Could not download firmware file" otherwise,
-    and target is left as it was).
+    maxImageBytes and as long as the length the server announced; only then
+    is a file made, named after the image with a random part
+    (FirmwareWorkFolder::writeOwnFile), written whole and read back. A file
+    already in folder is never written or replaced. On any failure
+    ("Could not download firmware file") no file is left and downloaded is
+    the invalid File.
 */
-juce::Result downloadFirmware (const juce::String& fw, int productCode, const juce::File& target,
+juce::Result downloadFirmware (const juce::String& fw, int productCode, const juce::File& folder, juce::File& downloaded,
                                const HttpWait& wait = {});
 
 } // namespace vorlix

@@ -138,20 +138,13 @@ namespace
             if (! choice.confirmed)
                 return false;
 
-            const auto fw = choice.entry["fw"].toString();
-            const auto name = firmwareFileNameFromPath (fw);
-
-            host.setBusy (true);
-            auto result = juce::Result::fail (notMatchingText);
+            // A file of the download's own: the "Upgrade" step (or the next
+            // selection, or the wizard's end) deletes it, and nothing else.
             juce::File target;
 
-            if (name.isNotEmpty())
-            {
-                target = host.getDownloadFolder().getChildFile (name);
-                target.getParentDirectory().createDirectory();
-                result = downloadFirmware (fw, host.getUnitProduct(), target);
-            }
-
+            host.setBusy (true);
+            const auto result = downloadFirmware (choice.entry["fw"].toString(), host.getUnitProduct(),
+                                                  host.getDownloadFolder(), target);
             host.setBusy (false);
             host.setStep (2);
 
@@ -190,16 +183,19 @@ namespace
                     if (! choice.confirmed)
                         return;
 
-                    // The download lives only for this step: its bytes go
-                    // into the unit's handler.
-                    juce::TemporaryFile temporary;
+                    // The download lives only for this step, in the
+                    // temporary folder: its bytes go into the unit's handler.
+                    juce::File downloaded;
+                    const juce::ScopeGuard removeDownload { [&downloaded] { downloaded.deleteFile(); } };
+
                     host.setBusy (true);
                     const auto result = downloadFirmware (choice.entry["fw"].toString(), host.getUnitProduct(),
-                                                          temporary.getFile());
+                                                          juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                                          downloaded);
                     host.setBusy (false);
                     host.setStep (2);
 
-                    if (result.wasOk() && host.loadMidiImage (temporary.getFile()))
+                    if (result.wasOk() && host.loadMidiImage (downloaded))
                         imageReady();
                     else
                         Dialogs::showMessage (Dialogs::Icon::warning, "Firmware Download",

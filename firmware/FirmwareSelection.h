@@ -43,7 +43,9 @@ public:
         family); false when it could not be read as an image. */
     virtual bool loadMidiImage (const juce::File& file) = 0;
 
-    /** Where a tool-family download is kept until the upgrade deletes it. */
+    /** Where a tool-family download is kept until the upgrade deletes it: a
+        folder of this user's alone (FirmwareWorkFolder), or the invalid File
+        when there is none, and the download fails. */
     virtual juce::File getDownloadFolder() = 0;
 
     // The wizard's fields that the step fills.

@@ -4,6 +4,8 @@
 #include "firmware/ProgramUpgradeSteps.h"
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorlix;
 
@@ -269,8 +271,11 @@ TEST_F (BlhostUpgrade, WritesReadsBackAndResets)
     const auto result = t.tool.upgradeWithBlhost (image.getFullPathName());
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
 
-    const auto copy = workFolder / "z9_x_106_.bin";
-    const auto readBack = workFolder / "z9_x_106.dat";
+    // The working files: new files of the upgrader's own, in the working folder.
+    const auto copy = toolFileOfRun (1);
+    const auto readBack = toolFileOfRun (3);
+    EXPECT_TRUE (z9test::isOwnFileOf (copy, workFolder.get(), "z9_x_106", "_.bin")) << copy.getFullPathName();
+    EXPECT_TRUE (z9test::isOwnFileOf (readBack, workFolder.get(), "z9_x_106", ".dat")) << readBack.getFullPathName();
 
     juce::StringArray expectedRuns;
     expectedRuns.add ("-t 5000 -- flash-erase-region 0x60010000 9096");
@@ -601,26 +606,101 @@ TEST_F (BlhostUpgrade, AFilePickedFromTheWorkingFolderIsNeverTouched)
     for (auto name : { "fw.dat", "fw_.bin" })
     {
         SCOPED_TRACE (name);
-        // fw_.bin's working copy would be fw__.bin: only a read-back name can meet it.
         const auto picked = workFolder / name;
-        picked.replaceWithText ("the user's own file");
+        ASSERT_TRUE (makeImage (name, 100).moveFileTo (picked));
+        const auto before = picked.loadFileAsString();
 
         const auto result = t.tool.upgradeWithBlhost (picked.getFullPathName());
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
 
-        if (juce::String (name) == "fw.dat")
-        {
-            EXPECT_TRUE (result.getErrorMessage().contains ("working folder")) << result.getErrorMessage();
-            EXPECT_TRUE (toolRuns().isEmpty());
-        }
-        else
-        {
-            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
-        }
-
-        EXPECT_EQ (picked.loadFileAsString(), "the user's own file");
+        EXPECT_EQ (picked.loadFileAsString(), before);
+        EXPECT_EQ (workFolder.get().findChildFiles (juce::File::findFiles, false), juce::Array<juce::File> (picked));
         picked.deleteFile();
         (toolFolder / "log").deleteFile();
+        setUnitState ("bootloader");
     }
+}
+
+namespace
+{
+    /** The program's runner, noting what the tool finds at the file it is
+        given to write from or read into: "<verb> <mode in octal> <size>", or
+        "<verb> none" when there is no regular file. */
+    struct FileNotingRunner final : ToolRunner
+    {
+        ToolRunResult run (const juce::StringArray& arguments, int timeoutMs) override
+        {
+            for (auto verb : { "write-memory", "read-memory" })
+            {
+                if (! arguments.contains (verb))
+                    continue;
+
+                struct stat info {};
+                const auto path = arguments[arguments.size() - 1];
+
+                if (::lstat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid())
+                    seen.add (juce::String::formatted ("%s %o %lld", verb, (unsigned) (info.st_mode & 07777), (long long) info.st_size));
+                else
+                    seen.add (juce::String (verb) + " none");
+            }
+
+            return inner->run (arguments, timeoutMs);
+        }
+
+        std::unique_ptr<ToolRunner> inner = ToolRunner::makeChildProcessRunner();
+        juce::StringArray seen;
+    };
+}
+
+TEST_F (BlhostUpgrade, TheWorkingFilesAreNewPrivateFilesThatNothingPlantedCanReach)
+{
+    // Links at the names the working files once had, to a file of root's.
+    const auto secret = imageFolder / "secret";
+    secret.replaceWithText ("root's own");
+    ASSERT_EQ (::chmod (secret.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const juce::StringArray links { "fw.dat", "fw_.bin" };
+
+    for (auto& name : links)
+        ASSERT_TRUE (secret.createSymbolicLink (workFolder / name, true));
+
+    const auto image = makeImage ("fw.bin", 3000);
+    juce::StringArray files;
+
+    for (int run = 0; run < 2; ++run)
+    {
+        auto runner = std::make_unique<FileNotingRunner>();
+        auto& noted = *runner;
+        BlhostTool tool (std::move (runner));
+        tool.pause = [] (int) {};
+        (toolFolder / "log").deleteFile();
+        setUnitState ("bootloader");
+
+        const auto result = tool.upgradeWithBlhost (image.getFullPathName());
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        // The copy is whole and the read-back empty, both this user's alone,
+        // before the tool runs.
+        EXPECT_EQ (noted.seen, juce::StringArray ({ "write-memory 600 3000", "read-memory 600 0" }));
+        files.add (toolFileOfRun (1).getFileName());
+        files.add (toolFileOfRun (3).getFileName());
+    }
+
+    // Every run has names of its own; the links were never followed or removed.
+    files.removeDuplicates (false);
+    EXPECT_EQ (files.size(), 4) << files.joinIntoString (" ");
+    EXPECT_EQ (secret.loadFileAsString(), "root's own");
+
+    juce::StringArray left;
+
+    for (auto& file : workFolder.get().findChildFiles (juce::File::findFilesAndDirectories, false))
+    {
+        left.add (file.getFileName());
+        EXPECT_EQ (file.getLinkedTarget(), secret) << file.getFileName();
+    }
+
+    left.sort (false);
+    EXPECT_EQ (left, links);
 }
 
 //==============================================================================

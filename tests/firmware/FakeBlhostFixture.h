@@ -49,6 +49,13 @@ protected:
         return runs;
     }
 
+    /** The file that the tool's run number `run` wrote from or read into
+        (its last word). */
+    juce::File toolFileOfRun (int run) const
+    {
+        return juce::File (toolRuns()[run].fromLastOccurrenceOf (" ", false, false));
+    }
+
     /** The verbs of the tool's runs: "get-property", "flash-erase-region" ... */
     juce::StringArray toolVerbs() const
     {

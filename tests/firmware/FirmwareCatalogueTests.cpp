@@ -267,18 +267,38 @@ TEST_F (FirmwareServerTest, RedirectChainsAreFollowedUpToFive)
 }
 
 //==============================================================================
-TEST_F (FirmwareServerTest, DownloadWritesOnlyAWholeImageOfTheProduct)
+TEST_F (FirmwareServerTest, DownloadWritesOnlyAWholeImageOfTheProductIntoAFileOfItsOwn)
 {
     const juce::String image ("pad firmware image bytes");
     server.serveText ("/pad/pad_fw_1.06.bin", image);
 
-    const auto target = folder / "download.bin";
-    ASSERT_TRUE (downloadFirmware ("pad/pad_fw_1.06.bin", pad16, target).wasOk());
-    EXPECT_EQ (target.loadFileAsString(), image);
+    // A file of the download's name is there already: it is never written.
+    const auto there = folder / "pad_fw_1.06.bin";
+    there.replaceWithText ("before");
 
-    // Failures leave the target as it was.
-    target.replaceWithText ("before");
+    auto filesInFolder = [this]
+    {
+        juce::StringArray names;
 
+        for (auto& f : folder.get().findChildFiles (juce::File::findFilesAndDirectories, true))
+            names.add (f.getFileName());
+
+        return names;
+    };
+
+    juce::File downloaded;
+    ASSERT_TRUE (downloadFirmware ("pad/pad_fw_1.06.bin", pad16, folder.get(), downloaded).wasOk());
+    EXPECT_EQ (downloaded.loadFileAsString(), image);
+    EXPECT_TRUE (z9test::isOwnFileOf (downloaded, folder.get(), "pad_fw_1.06", ".bin")) << downloaded.getFullPathName();
+    EXPECT_EQ (there.loadFileAsString(), "before");
+
+    juce::File again;
+    ASSERT_TRUE (downloadFirmware ("pad/pad_fw_1.06.bin", pad16, folder.get(), again).wasOk());
+    EXPECT_NE (again, downloaded);
+    again.deleteFile();
+    downloaded.deleteFile();
+
+    // Failures leave no file.
     z9test::LocalHttpServer::Reply cut;
     cut.body.append (image.toRawUTF8(), 5);
     cut.declaredLength = image.length();
@@ -287,20 +307,27 @@ TEST_F (FirmwareServerTest, DownloadWritesOnlyAWholeImageOfTheProduct)
 
     for (auto fw : { "pad/pad_fw_missing.bin", "pad/pad_fw_cut.bin", "pad/pad_fw_empty.bin" })
     {
-        EXPECT_EQ (downloadFirmware (fw, pad16, target).getErrorMessage(), "Could not download firmware file") << fw;
-        EXPECT_EQ (target.loadFileAsString(), "before");
+        EXPECT_EQ (downloadFirmware (fw, pad16, folder.get(), downloaded).getErrorMessage(), "Could not download firmware file") << fw;
+        EXPECT_EQ (downloaded, juce::File()) << fw;
+        EXPECT_EQ (filesInFolder(), juce::StringArray ("pad_fw_1.06.bin")) << fw;
     }
 
     EXPECT_EQ (server.countRequests ("/pad/pad_fw_missing.bin"), 1);
+
+    // Without a folder to put it in, the download fails as well.
+    EXPECT_EQ (downloadFirmware ("pad/pad_fw_1.06.bin", pad16, {}, downloaded).getErrorMessage(), "Could not download firmware file");
+    EXPECT_EQ (downloadFirmware ("pad/pad_fw_1.06.bin", pad16, folder / "missing", downloaded).getErrorMessage(),
+               "Could not download firmware file");
 
     // Hostile or foreign names are refused before anything is asked.
     const auto before = server.getRequests().size();
 
     for (auto fw : { "../pad_fw_1.bin", "pad/pad_fw_1.exe", "z9/z9_m_1.07.bin", "pad/pad_fw_boot_1.bin", "", ".." })
-        EXPECT_EQ (downloadFirmware (fw, pad16, target).getErrorMessage(), "Not the matching firmware!") << fw;
+        EXPECT_EQ (downloadFirmware (fw, pad16, folder.get(), downloaded).getErrorMessage(), "Not the matching firmware!") << fw;
 
     EXPECT_EQ (server.getRequests().size(), before);
-    EXPECT_EQ (target.loadFileAsString(), "before");
+    EXPECT_EQ (filesInFolder(), juce::StringArray ("pad_fw_1.06.bin"));
+    EXPECT_EQ (there.loadFileAsString(), "before");
 }
 
 TEST_F (FirmwareServerTest, EveryRequestIsBoundInTime)

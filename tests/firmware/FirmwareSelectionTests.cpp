@@ -77,6 +77,7 @@ protected:
         FirmwareFixture::SetUp();
         firmwareSelectionFlags() = {};
         host.downloadFolder = folder / "ProgramData";
+        host.downloadFolder.createDirectory();
         runner.drive = [this] (UpgraderDialogWindow& window)
         {
             chooserItems.clear();
@@ -125,7 +126,10 @@ TEST_F (FirmwareSelectionTest, ToolFamilyDownloadsTheNewerFirmwareAndUpgrades)
 
     runFirmwareSelection (host);
 
-    const auto expected = host.downloadFolder.getChildFile ("z9_x_1.06.bin");
+    const auto downloads = host.downloadFolder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (downloads.size(), 1);
+    const auto expected = downloads[0];
+    EXPECT_TRUE (z9test::isOwnFileOf (expected, host.downloadFolder, "z9_x_1.06", ".bin")) << expected.getFullPathName();
     EXPECT_EQ (runner.titles, juce::StringArray ({ "Firmware Version" }));
     EXPECT_EQ (chooserItems, juce::StringArray ({ "Z9-X V1.06" }));
     EXPECT_EQ (host.calls, juce::StringArray ({ "busy", "idle",   // the catalogue

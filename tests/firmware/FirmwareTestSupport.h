@@ -20,6 +20,17 @@ namespace z9test
     "VORLIX Pad16". */
 inline constexpr int midiBootloaderProduct = 2017;
 
+/** Whether file is a file the upgrader made for itself in folder
+    (FirmwareWorkFolder::createOwnFile): stem, "-", a random part, then tail. */
+inline bool isOwnFileOf (const juce::File& file, const juce::File& folder, const juce::String& stem, const juce::String& tail)
+{
+    const auto name = file.getFileName();
+    const auto random = name.fromFirstOccurrenceOf (stem + "-", false, false).dropLastCharacters (tail.length());
+
+    return file.getParentDirectory() == folder && name.startsWith (stem + "-") && name.endsWith (tail)
+            && random.length() == vorlix::FirmwareWorkFolder::randomDigits && random.containsOnly ("0123456789abcdef");
+}
+
 /** Every firmware test starts and ends with the core's and the upgrader's
     process-wide state at their start values, in-memory MIDI ports with no
     port, and scripted dialogs that fail the test on any box it did not

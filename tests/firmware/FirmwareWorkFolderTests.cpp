@@ -4,6 +4,8 @@
 #include "firmware/FirmwareSelection.h"
 #include "firmware/FirmwareWorkFolder.h"
 #include "core/files/SettingsLocation.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorlix;
 using NsZ9m::SettingsLocation;
@@ -30,6 +32,29 @@ protected:
     z9test::TempFolder places;
     FirmwareWorkFolder::ScopedSettingsPlace settingsPlace;
     SettingsLocation::ScopedRedirect settingsRedirect { places.get() };
+};
+
+/** The same, with the maker's firmware server on loopback: its catalogue
+    offers a Z9-X image, and the firmware chooser answers OK. */
+class FirmwareDownloadPlace : public FirmwareWorkFolderPlace
+{
+protected:
+    FirmwareDownloadPlace()
+    {
+        juce::Random random (7);
+
+        for (size_t i = 0; i < image.getSize(); ++i)
+            image[i] = (char) random.nextInt (256);
+
+        server.serveText ("/firmware.xml", "<firmwares><firmware pid=\"2056\" name=\"Z9-X\" version=\"1.06\" fw=\"z9x/z9_x_1.06.bin\"/></firmwares>");
+        server.serveData ("/z9x/z9_x_1.06.bin", image.getData(), image.getSize());
+        runner.drive = [] (UpgraderDialogWindow&) { return 1; };
+    }
+
+    juce::MemoryBlock image { 4096 };
+    z9test::LocalHttpServer server;
+    FirmwareServer::ScopedBaseAddress base { server.getBaseAddress() };
+    z9test::ScriptedDialogRunner runner;
 };
 
 TEST_F (FirmwareWorkFolderPlace, TheToolUpgradeWorksInTheCommonPlaceOrElseInTheUsers)
@@ -63,8 +88,10 @@ TEST_F (FirmwareWorkFolderPlace, TheToolUpgradeWorksInTheCommonPlaceOrElseInTheU
 
         const auto runs = toolRuns();
         ASSERT_EQ (runs.size(), 5);
-        EXPECT_EQ (runs[1], "-- write-memory 0x60010000 " + expected.getChildFile ("fw_.bin").getFullPathName());
-        EXPECT_EQ (runs[3], "-- read-memory 0x60010000 5000 " + expected.getChildFile ("fw.dat").getFullPathName());
+        EXPECT_TRUE (runs[1].startsWith ("-- write-memory 0x60010000 ")) << runs[1];
+        EXPECT_TRUE (runs[3].startsWith ("-- read-memory 0x60010000 5000 ")) << runs[3];
+        EXPECT_TRUE (z9test::isOwnFileOf (toolFileOfRun (1), expected, "fw", "_.bin")) << runs[1];
+        EXPECT_TRUE (z9test::isOwnFileOf (toolFileOfRun (3), expected, "fw", ".dat")) << runs[3];
 
         // Nothing stays behind, and nothing went into the other place.
         EXPECT_TRUE (filesIn (places.get().getChildFile ("user")).isEmpty());
@@ -74,22 +101,10 @@ TEST_F (FirmwareWorkFolderPlace, TheToolUpgradeWorksInTheCommonPlaceOrElseInTheU
     }
 }
 
-TEST_F (FirmwareWorkFolderPlace, TheDownloadWorksInTheUsersPlaceWhenTheCommonOneCannotBeWritten)
+TEST_F (FirmwareDownloadPlace, TheDownloadWorksInTheUsersPlaceWhenTheCommonOneCannotBeWritten)
 {
     blockCommonPlace();
 
-    juce::MemoryBlock image (4096);
-    juce::Random random (7);
-    for (size_t i = 0; i < image.getSize(); ++i)
-        image[i] = (char) random.nextInt (256);
-
-    z9test::LocalHttpServer server;
-    FirmwareServer::ScopedBaseAddress base { server.getBaseAddress() };
-    server.serveText ("/firmware.xml", "<firmwares><firmware pid=\"2056\" name=\"Z9-X\" version=\"1.06\" fw=\"z9x/z9_x_1.06.bin\"/></firmwares>");
-    server.serveData ("/z9x/z9_x_1.06.bin", image.getData(), image.getSize());
-
-    z9test::ScriptedDialogRunner runner;   // the firmware chooser: OK
-    runner.drive = [] (UpgraderDialogWindow&) { return 1; };
     firmwareSelectionFlags() = {};
 
     // The program's own steps, for a Z9-X4 as "Activate" leaves it.
@@ -107,10 +122,186 @@ TEST_F (FirmwareWorkFolderPlace, TheDownloadWorksInTheUsersPlaceWhenTheCommonOne
     EXPECT_EQ (dialogs.getRequests()[0].box.title, "Firmware Upgrade Succeeded");
 
     // Downloaded into the user's maker folder, written from its "local".
-    EXPECT_EQ (upgraderState().chosenFirmwarePath, userMaker().getChildFile ("z9_x_1.06.bin").getFullPathName());
+    const juce::File downloaded (upgraderState().chosenFirmwarePath);
+    EXPECT_TRUE (z9test::isOwnFileOf (downloaded, userMaker(), "z9_x_1.06", ".bin")) << downloaded.getFullPathName();
+    EXPECT_FALSE (downloaded.exists());   // the upgrade deleted it
     const auto runs = toolRuns();
     ASSERT_EQ (runs.size(), 5);
-    EXPECT_EQ (runs[1], "-- write-memory 0x60010000 " + userMaker().getChildFile ("local/z9_x_1.06_.bin").getFullPathName());
+    EXPECT_TRUE (z9test::isOwnFileOf (toolFileOfRun (1), userMaker().getChildFile ("local"), downloaded.getFileNameWithoutExtension(), "_.bin"))
+        << runs[1];
     EXPECT_EQ (juce::MemoryBlock (flash().getData(), image.getSize()), image);
     EXPECT_TRUE (filesIn (userMaker().getChildFile ("local")).isEmpty());
+}
+
+//==============================================================================
+namespace
+{
+    const int otherUser = 12345;
+
+    bool setOwner (const juce::File& file, int uid)
+    {
+        return ::lchown (file.getFullPathName().toRawUTF8(), (uid_t) uid, (gid_t) uid) == 0;
+    }
+
+    bool setMode (const juce::File& file, int mode)
+    {
+        return ::chmod (file.getFullPathName().toRawUTF8(), (mode_t) mode) == 0;
+    }
+
+    int modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    }
+}
+
+// Another user has made "local" (or the maker's folder) in the common place
+// before root upgrades, and put links where the working files would go.
+TEST_F (FirmwareWorkFolderPlace, AWorkingFolderThatIsNotTheUsersAloneIsNeverUsed)
+{
+    struct Case { const char* what; bool needsOwnership; std::function<bool (const juce::File& maker, const juce::File& local)> make; };
+
+    const Case cases[] = {
+        { "local belongs to another user", true,
+          [] (auto&, auto& local) { return setOwner (local, otherUser); } },
+        { "others may write local", false,
+          [] (auto&, auto& local) { return setMode (local, 0777); } },
+        { "local's group may write it", false,
+          [] (auto&, auto& local) { return setMode (local, 0770); } },
+        { "local is a link to another user's folder", true,
+          [] (auto&, auto& local)
+          {
+              const auto theirs = local.getSiblingFile ("theirs");
+              return local.moveFileTo (theirs) && setOwner (theirs, otherUser) && theirs.createSymbolicLink (local, false);
+          } },
+        { "the maker's folder belongs to another user", true,
+          [] (auto& maker, auto&) { return setOwner (maker, otherUser); } },
+        { "others may write the maker's folder", false,
+          [] (auto& maker, auto&) { return setMode (maker, 0777); } },
+    };
+
+    const auto secret = places.get().getSiblingFile (places.get().getFileName() + "-secret");
+    const juce::ScopeGuard removeSecret { [secret] { secret.deleteFile(); } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.needsOwnership && ::geteuid() != 0)
+            continue;   // giving a folder to another user takes root
+
+        places.get().deleteRecursively();
+        places.get().createDirectory();
+        (toolFolder / "log").deleteFile();
+        setUnitState ("bootloader");
+        secret.replaceWithText ("root's own");
+        ASSERT_TRUE (setMode (secret, 0600));
+
+        // The links, on every name the working files and a download once had.
+        const auto maker = commonMaker();
+        const auto local = maker.getChildFile ("local");
+        ASSERT_TRUE (local.createDirectory());
+
+        for (auto name : { "fw_.bin", "fw.dat", "probe" })
+            ASSERT_TRUE (secret.createSymbolicLink (local.getChildFile (name), false));
+
+        ASSERT_TRUE (secret.createSymbolicLink (maker.getChildFile ("z9_x_1.06.bin"), false));
+        ASSERT_TRUE (c.make (maker, local));
+
+        const auto before = filesIn (places.get().getChildFile ("common"));
+
+        EXPECT_EQ (FirmwareWorkFolder::get(), userMaker().getChildFile ("local"));
+
+        BlhostTool tool;
+        tool.pause = [] (int) {};
+        const auto result = tool.upgradeWithBlhost (makeImage ("fw.bin", 5000).getFullPathName());
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_TRUE (z9test::isOwnFileOf (toolFileOfRun (1), userMaker().getChildFile ("local"), "fw", "_.bin")) << toolRuns()[1];
+
+        // Nothing went through the links, nothing came into that place.
+        EXPECT_EQ (secret.loadFileAsString(), "root's own");
+        EXPECT_EQ (filesIn (places.get().getChildFile ("common")), before);
+    }
+
+    // With no place of the user's own there is no working folder, and no write.
+    places.get().deleteRecursively();
+    ASSERT_TRUE (commonMaker().getChildFile ("local").createDirectory());
+    ASSERT_TRUE (userMaker().getChildFile ("local").createDirectory());
+    ASSERT_TRUE (setMode (commonMaker(), 0777));
+    ASSERT_TRUE (setMode (userMaker().getChildFile ("local"), 0777));
+    (toolFolder / "log").deleteFile();
+
+    EXPECT_EQ (FirmwareWorkFolder::get(), juce::File());
+    BlhostTool tool;
+    tool.pause = [] (int) {};
+    EXPECT_EQ (tool.upgradeWithBlhost (makeImage ("fw.bin", 5000).getFullPathName()).getErrorMessage(), "Cannot create firmware file!");
+    EXPECT_TRUE (toolRuns().isEmpty());
+}
+
+TEST_F (FirmwareWorkFolderPlace, TheFoldersAreMadeForTheUserAloneWhateverTheUmask)
+{
+    for (auto mask : { 0, 022, 077 })
+    {
+        SCOPED_TRACE (mask);
+        places.get().deleteRecursively();
+
+        for (auto place : { "common", "user" })   // as /var and the home folder are there
+            ASSERT_TRUE (places.get().getChildFile (place).createDirectory());
+
+        const auto old = ::umask ((mode_t) mask);
+        const auto folder = FirmwareWorkFolder::get();
+        ::umask (old);
+
+        EXPECT_EQ (folder, commonMaker().getChildFile ("local"));
+        EXPECT_EQ (modeOf (commonMaker()), 0755);
+        EXPECT_EQ (modeOf (folder), 0700);
+        EXPECT_TRUE (filesIn (folder).isEmpty());   // the probe is gone
+    }
+}
+
+// A file of the download's name is already in the maker's folder: the user's
+// own, or a link of someone's. The download is a file of its own, and what
+// the wizard deletes afterwards (at the upgrade, or at its end when no
+// upgrade came) is that file alone.
+TEST_F (FirmwareDownloadPlace, TheDownloadNeverReplacesOrDeletesAFileItDidNotMake)
+{
+
+    for (bool upgrade : { true, false })
+    {
+        SCOPED_TRACE (upgrade ? "the upgrade follows" : "the wizard ends without an upgrade");
+        places.get().deleteRecursively();
+        ASSERT_TRUE (commonMaker().getChildFile ("local").createDirectory());
+        (toolFolder / "log").deleteFile();
+        setUnitState ("bootloader");
+        firmwareSelectionFlags() = {};
+        const auto boxesBefore = dialogs.getRequests().size();
+
+        const auto users = commonMaker().getChildFile ("z9_x_1.06.bin");
+        users.replaceWithText ("the user's own file");
+        const auto linked = commonMaker().getChildFile ("z9_x_1.06-0.bin");
+        ASSERT_TRUE (users.createSymbolicLink (linked, false));
+
+        juce::File downloaded;
+        {
+            FirmwareUpgradeComponent wizard (2069, true);
+            upgraderState().toolPath = Z9_FAKE_BLHOST;
+            upgraderState().automaticStepping = upgrade;
+            wizard.targetPortName = "Z9-X4 V1.05";
+            wizard.setStep (2);
+
+            dialogs.answerBox (0);
+            wizard.getStepButton (3).triggerClick();
+            ASSERT_TRUE (z9test::waitUntil ([&] { return dialogs.getRequests().size() > boxesBefore; }));
+            EXPECT_EQ (dialogs.getRequests()[boxesBefore].box.title, upgrade ? "Firmware Upgrade Succeeded" : "Firmware Upgrade");
+
+            downloaded = juce::File (upgraderState().chosenFirmwarePath);
+            EXPECT_TRUE (z9test::isOwnFileOf (downloaded, commonMaker(), "z9_x_1.06", ".bin")) << downloaded.getFullPathName();
+            EXPECT_EQ (downloaded.exists(), ! upgrade);
+        }
+
+        EXPECT_FALSE (downloaded.exists());
+        EXPECT_EQ (users.loadFileAsString(), "the user's own file");
+        EXPECT_EQ (linked.getLinkedTarget(), users);
+        EXPECT_EQ (toolRuns().size(), upgrade ? 5 : 0);
+    }
 }

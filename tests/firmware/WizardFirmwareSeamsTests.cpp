@@ -260,10 +260,12 @@ TEST_F (WizardFirmwareSeams, WhileTheCatalogueIsFetchedNoClickStartsAStepAndOneU
     EXPECT_TRUE (actedDuringFetch);
     EXPECT_EQ (enabledDuringFetch, juce::Array<bool> ({ false, false, false, false, false }));
 
-    const auto download = folder.get().getChildFile ("z9_x_1.06.bin");
-    juce::StringArray expected ({ "start", "enter", "activate", "select" });
-    expected.add ("blhost " + download.getFullPathName());
-    EXPECT_EQ (log.calls, expected);
+    // The download: a file of its own in the folder, named after the image.
+    ASSERT_EQ (log.calls.size(), 5);
+    const juce::File download (log.calls[4].fromFirstOccurrenceOf ("blhost ", false, false));
+    EXPECT_TRUE (z9test::isOwnFileOf (download, folder.get(), "z9_x_1.06", ".bin")) << log.calls[4];
+    log.calls.remove (4);
+    EXPECT_EQ (log.calls, juce::StringArray ({ "start", "enter", "activate", "select" }));
     EXPECT_EQ (runner.titles, juce::StringArray ({ "Firmware Version" }));
     EXPECT_EQ (server.countRequests ("/firmware.xml"), 2);   // one fetch: its reachability check and its read
     EXPECT_EQ (server.countRequests ("/z9x/z9_x_1.06.bin"), 1);
@@ -282,6 +284,7 @@ TEST_F (WizardFirmwareSeams, AnUnusedDownloadGoesWithTheWizardOrTheNextSelection
     runner.drive = [] (UpgraderDialogWindow&) { return 1; };
 
     const auto downloads = folder / "downloads";
+    ASSERT_TRUE (downloads.createDirectory());
     const auto picked = (folder / "mine").getChildFile ("z9_x_1.06.bin");
 
     struct Case { const char* what; bool download; bool secondSelection; };
