@@ -3,6 +3,7 @@
 #include "shell/DisplayEndGuard.h"
 #include "shell/DemoTaskbarComponent.h"
 #include "shell/EditorPageFactory.h"
+#include "shell/FixedWindowSize.h"
 #include "shell/InstanceLock.h"
 #include "shell/InterruptWatcher.h"
 #include "shell/MainComponent.h"
@@ -174,7 +175,18 @@ DemoRunnerApplication::MainAppWindow::MainAppWindow (const juce::String& title)
     auto* owned = content.release();
     setContentOwned (owned, false);
     setContentOwned (owned, true);
+
+    owned->onPageShown = [this] { followShownPage(); };
+    followShownPage();
     setVisible (true);
+
+    // The first paint of a new native window has the framework place it once
+    // more, which drops a held size from its hints: that paint comes now, and
+    // the size is held again after it.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
+
+    holdFixedSize();
 
     trayEntry = std::make_unique<DemoTaskbarComponent>();
     contentBuilt = true;
@@ -193,6 +205,36 @@ juce::Rectangle<int> DemoRunnerApplication::MainAppWindow::computeInitialBounds 
 
     return { (int) (0.1f * w), (int) (0.1f * h),
              juce::jmax (850, (int) (0.5f * w)), juce::jmax (600, (int) (0.7f * h)) };
+}
+
+void DemoRunnerApplication::MainAppWindow::followShownPage()
+{
+    auto* content = getMainContent();
+    const auto resizable = content == nullptr || ! content->isShowingFixedSizePage();
+
+    // With the native title bar, a change makes a new native window.
+    if (isResizable() != resizable)
+        setResizable (resizable, false);
+
+    holdFixedSize();
+}
+
+void DemoRunnerApplication::MainAppWindow::holdFixedSize()
+{
+    if (! isResizable())
+        holdWindowSizeForWindowManager (*this);
+}
+
+void DemoRunnerApplication::MainAppWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    holdFixedSize();
+}
+
+void DemoRunnerApplication::MainAppWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    holdFixedSize();
 }
 
 MainComponent* DemoRunnerApplication::MainAppWindow::getMainContent() const

@@ -81,6 +81,12 @@ public:
         from 400 x 400 to 5000 x 5000, placed at 10 % of the screen area at
         max (850, 50 %) x max (600, 70 %) of it. Its content is a MainComponent;
         it owns that content and the tray entry.
+
+        While the shown page sets the window's size itself (the editor page,
+        the intro page), the window is not resizable: the window manager then
+        offers no maximise and no resizing (on X11 its size hints hold the
+        minimum and maximum at the current size), which would leave the page
+        painting only part of a larger window.
     */
     class MainAppWindow final : public juce::DocumentWindow
     {
@@ -99,6 +105,11 @@ public:
 
         bool keyPressed (const juce::KeyPress&) override;
 
+        /** While the size is fixed, each move and resize tells the window
+            manager again (holdWindowSizeForWindowManager). */
+        void moved() override;
+        void resized() override;
+
         /** Removes the tray entry and deletes the content (the editor page
             saves the settings as it goes), then asks the application to quit
             once this callback has returned. While the QuitGate holds the
@@ -106,6 +117,10 @@ public:
         void closeButtonPressed() override;
 
     private:
+        /** Resizable unless the shown page sets the window's size. */
+        void followShownPage();
+        void holdFixedSize();
+
         bool contentBuilt = false;
         std::unique_ptr<DemoTaskbarComponent> trayEntry;
 

@@ -11,6 +11,11 @@ juce::Component* createEditorPage()
     return NsZ9m::createMainComp().release();
 }
 
+bool isEditorPage (const juce::Component* c)
+{
+    return dynamic_cast<const NsZ9m::MainComp*> (c) != nullptr;
+}
+
 void installEditorAssetHook()
 {
     NsZ9m::EditorAssets::setLoader ([] (const juce::String& assetName)

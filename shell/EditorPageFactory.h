@@ -12,6 +12,10 @@
     registered page "Controllers/Z9M". */
 juce::Component* createEditorPage();
 
+/** True when the component is an editor page (which sets its window's size
+    on every layout). */
+bool isEditorPage (const juce::Component*);
+
 /** Lets the editor load its images through the shell's asset lookup
     (loadAssetImage). Run once at start-up, before the first page is made. */
 void installEditorAssetHook();

@@ -1,6 +1,7 @@
 #include "shell/MainComponent.h"
 #include "shell/DemoList.h"
 #include "shell/EditorPageFactory.h"
+#include "shell/IntroScreen.h"
 #include "shell/SidePanelHeader.h"
 
 MainComponent::MainComponent()
@@ -57,6 +58,8 @@ MainComponent::MainComponent()
 
 MainComponent::~MainComponent()
 {
+    // The window that listens may be going too.
+    onPageShown = nullptr;
     contentComponent->releasePage();
 }
 
@@ -65,6 +68,15 @@ void MainComponent::pageShown (bool isHeavyweight)
     sidePanel.showOrHide (false);
     isShowingHeavyweightPage = isHeavyweight;
     resized();
+
+    if (onPageShown != nullptr)
+        onPageShown();
+}
+
+bool MainComponent::isShowingFixedSizePage() const
+{
+    auto* page = contentComponent->getPageComponent();
+    return isEditorPage (page) || isIntroScreen (page);
 }
 
 void MainComponent::paint (juce::Graphics& g)

@@ -34,6 +34,15 @@ public:
     /** True when the start-up page was made (the window reads this). */
     bool isPageBuilt() const noexcept   { return pageBuilt; }
 
+    /** True while the shown page sets the window's size on its every layout
+        (the editor page, the intro page): a size that the user gives the
+        window would not last, so the window then offers none. */
+    bool isShowingFixedSizePage() const;
+
+    /** Called after a page was shown or released, but not while this
+        content goes (the window sets it). */
+    std::function<void()> onPageShown;
+
 private:
     void pageShown (bool isHeavyweight);
 

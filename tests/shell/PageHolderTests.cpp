@@ -365,3 +365,154 @@ TEST (TrayEntryTest, TheMenuHoldsOnlyQuit)
     EXPECT_EQ (entry.isInTray(), isSystemTrayAvailable());
     EXPECT_EQ (entry.isVisible(), entry.isInTray());
 }
+
+//==============================================================================
+namespace
+{
+    /** The main window seen as a window manager sees it: its size hints and
+        title-bar functions on the X server, read from a connection of the
+        test's own. The page list holds plain pages, which leave the window's
+        size alone. */
+    struct MainAppWindowSizingTest : public PageHolderTest
+    {
+        static unsigned long nativeWindow (juce::Component& window)
+        {
+            auto* peer = window.getPeer();
+            return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+        }
+
+        /** The window's rules once the server holds ones that pass (the
+            framework sends its requests as its message loop runs), or the
+            last ones read when none passed in time. */
+        z9test::XSizeRules waitForRules (juce::Component& window, std::function<bool (const z9test::XSizeRules&)> passes)
+        {
+            z9test::XSizeRules rules;
+            z9test::waitUntil ([&] { rules = prober->getSizeRules (nativeWindow (window)); return passes (rules); });
+            return rules;
+        }
+
+        static int styleFlags (juce::Component& window)
+        {
+            auto* peer = window.getPeer();
+            return peer != nullptr ? peer->getStyleFlags() : 0;
+        }
+
+        void SetUp() override
+        {
+            PageHolderTest::SetUp();
+
+            // On a busy display a new connection may be refused for a moment.
+            z9test::waitUntil ([&]
+            {
+                prober = std::make_unique<z9test::XProbe> (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
+                return prober->isOpen();
+            });
+        }
+
+        std::unique_ptr<z9test::XProbe> prober;
+    };
+
+    constexpr auto resizableFlag = juce::ComponentPeer::windowIsResizable;
+    constexpr auto maximiseFlag = juce::ComponentPeer::windowHasMaximiseButton;
+    constexpr auto titleBarFlags = juce::ComponentPeer::windowHasMinimiseButton | juce::ComponentPeer::windowHasCloseButton;
+}
+
+TEST_F (MainAppWindowSizingTest, TheEditorPageOffersNoMaximiseAndAForcedSizeLeavesNothingUnpainted)
+{
+    ASSERT_TRUE (prober->isOpen());
+    DemoRunnerApplication::MainAppWindow window ("Z9-M Ostrik V1.00");
+    ASSERT_TRUE (window.isContentBuilt());
+    auto* editor = dynamic_cast<NsZ9m::MainComp*> (window.getMainContent()->getContentComponent().getPageComponent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (z9test::waitUntil ([&] { return editor->isComplete(); }));
+
+    // The title bar: minimise and close, no maximise, no resizing.
+    EXPECT_EQ (styleFlags (window) & titleBarFlags, titleBarFlags);
+    EXPECT_EQ (styleFlags (window) & (maximiseFlag | resizableFlag), 0);
+    EXPECT_FALSE (window.isResizable());
+
+    // What the window manager reads: the size held at 850 x 720, and of the
+    // Motif functions neither maximise nor resize.
+    auto rules = waitForRules (window, [] (auto& r) { return r.fixedSize() && r.minimum == juce::Point<int> (850, 720); });
+    EXPECT_TRUE (rules.fixedSize());
+    EXPECT_EQ (rules.maximum, juce::Point<int> (850, 720));
+    ASSERT_NE (rules.motifFunctions, -1);
+    EXPECT_EQ (rules.motifFunctions & (z9test::XSizeRules::motifMaximise | z9test::XSizeRules::motifResize), 0);
+    EXPECT_NE (rules.motifFunctions & z9test::XSizeRules::motifMinimise, 0);
+    EXPECT_NE (rules.motifFunctions & z9test::XSizeRules::motifClose, 0);
+
+    // A size forced on the window, as a maximise would: the page takes the
+    // window back to its size, and the native window is no larger than what
+    // the page paints.
+    window.setBounds (window.getX(), window.getY(), 1280, 1005);
+    z9test::drainMessageLoop();
+
+    EXPECT_EQ (window.getBounds().getWidth(), 850);
+    EXPECT_EQ (window.getBounds().getHeight(), 720);
+    EXPECT_EQ (editor->getScreenBounds(), window.getScreenBounds());
+
+    rules = waitForRules (window, [] (auto& r) { return r.geometry.getWidth() == 850 && r.geometry.getHeight() == 720; });
+    EXPECT_EQ (rules.geometry.getWidth(), 850);
+    EXPECT_EQ (rules.geometry.getHeight(), 720);
+    EXPECT_TRUE (rules.fixedSize());
+
+    // What the page paints covers the whole window.
+    EXPECT_EQ (window.getMainContent()->getScreenBounds(), window.getScreenBounds());
+
+    z9test::writeSnapshot (window);
+}
+
+TEST_F (MainAppWindowSizingTest, TheWindowIsResizableOnlyWhileThePageLeavesItsSizeAlone)
+{
+    ASSERT_TRUE (prober->isOpen());
+    registerCountedPages();
+    DemoRunnerApplication::MainAppWindow window ("Z9-M Ostrik V1.00");
+    ASSERT_TRUE (window.isContentBuilt());
+    auto& content = *window.getMainContent();
+    auto& holder = content.getContentComponent();
+
+    struct Step
+    {
+        const char* page;
+        std::function<void()> show;
+        juce::Point<int> heldSize;   ///< 0, 0: resizable
+    };
+
+    const Step steps[] =
+    {
+        { "editor", [] {}, { 850, 720 } },
+        { "plain page", [&] { holder.showRegisteredPage ("Controllers", 0); }, {} },
+        { "intro page", [&] { content.showHome(); }, { 850, 600 } },
+        { "plain page again", [&] { holder.showRegisteredPage ("Controllers", 1); }, {} },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.page);
+        step.show();
+        z9test::drainMessageLoop();
+
+        const auto resizable = step.heldSize.isOrigin();
+        EXPECT_EQ (window.isResizable(), resizable);
+        EXPECT_EQ ((styleFlags (window) & resizableFlag) != 0, resizable);
+        EXPECT_EQ (styleFlags (window) & maximiseFlag, 0);
+        EXPECT_EQ (styleFlags (window) & titleBarFlags, titleBarFlags);
+        EXPECT_TRUE (window.isVisible());
+
+        // A held size is the page's; a resizable window holds none.
+        const auto rules = waitForRules (window, [&] (auto& r)
+        {
+            return r.motifFunctions != -1 && (resizable ? ! r.fixedSize() : r.fixedSize() && r.minimum == step.heldSize);
+        });
+
+        EXPECT_EQ (rules.fixedSize(), ! resizable);
+        EXPECT_EQ ((rules.motifFunctions & z9test::XSizeRules::motifResize) != 0, resizable);
+        EXPECT_EQ (rules.motifFunctions & z9test::XSizeRules::motifMaximise, 0);
+
+        if (! resizable)
+        {
+            EXPECT_EQ (rules.minimum, step.heldSize);
+            EXPECT_EQ (rules.maximum, step.heldSize);
+        }
+    }
+}

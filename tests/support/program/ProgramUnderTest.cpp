@@ -492,6 +492,8 @@ XProbe::XProbe (const juce::String& name)
     {
         XInternAtom (d, "WM_PROTOCOLS", False);
         XInternAtom (d, "WM_DELETE_WINDOW", False);
+        XInternAtom (d, "_MOTIF_WM_HINTS", False);
+        XInternAtom (d, "_NET_WM_ALLOWED_ACTIONS", False);
         XSync (d, False);
     }
 }
@@ -614,6 +616,53 @@ juce::Image XProbe::grab (unsigned long window)
 
     XDestroyImage (xImage);
     return image;
+}
+
+XSizeRules XProbe::getSizeRules (unsigned long window)
+{
+    XSizeRules rules;
+    auto* d = static_cast<Display*> (display);
+
+    if (d == nullptr)
+        return rules;
+
+    ScopedXErrorsIgnored ignoring (d);
+    XWindowAttributes attributes {};
+
+    if (XGetWindowAttributes (d, window, &attributes) == 0)
+        return rules;
+
+    rules.readable = true;
+    rules.geometry = { attributes.x, attributes.y, attributes.width, attributes.height };
+
+    XSizeHints hints {};
+    long supplied = 0;
+
+    if (XGetWMNormalHints (d, window, &hints, &supplied) != 0)
+    {
+        if ((hints.flags & PMinSize) != 0)   rules.minimum = { hints.min_width, hints.min_height };
+        if ((hints.flags & PMaxSize) != 0)   rules.maximum = { hints.max_width, hints.max_height };
+    }
+
+    const auto motifAtom = XInternAtom (d, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+
+    if (XGetWindowProperty (d, window, motifAtom, 0, 5, False, AnyPropertyType,
+                            &type, &format, &items, &after, &data) == Success && data != nullptr)
+    {
+        // flags, functions, decorations, input mode, status; MWM_HINTS_FUNCTIONS is bit 0.
+        const auto* values = reinterpret_cast<const long*> (data);
+
+        if (format == 32 && items >= 2 && (values[0] & 1) != 0)
+            rules.motifFunctions = values[1];
+
+        XFree (data);
+    }
+
+    return rules;
 }
 
 bool XProbe::becomeTrayManager()

@@ -222,9 +222,25 @@ struct XWindowInfo
     bool painted = false;   ///< its centre pixel is no longer black (unpainted)
 };
 
+/** What a window tells the window manager about its sizing and title-bar
+    functions, as a window manager reads it. */
+struct XSizeRules
+{
+    bool readable = false;                  ///< the window exists and was read
+    juce::Rectangle<int> geometry;          ///< its client area (position relative to its parent)
+    juce::Point<int> minimum, maximum;      ///< WM_NORMAL_HINTS; 0, 0 when not given
+    bool fixedSize() const   { return minimum == maximum && minimum.x > 0 && minimum.y > 0; }
+
+    /** The MWM_FUNC_ bits of _MOTIF_WM_HINTS; -1 when the window sets none. */
+    long motifFunctions = -1;
+    static constexpr long motifResize = 2, motifMinimise = 8, motifMaximise = 0x10, motifClose = 0x20;
+};
+
 /** Looks at the windows of an X display from a connection of its own. It
-    makes the window-manager protocol atoms exist on the display when it
-    opens, as a window manager would. */
+    makes the window-manager protocol atoms and those of the hints that a
+    window manager reads (_MOTIF_WM_HINTS, _NET_WM_ALLOWED_ACTIONS) exist on
+    the display when it opens, as a window manager would: a window made
+    afterwards sets those hints. */
 class XProbe
 {
 public:
@@ -242,6 +258,10 @@ public:
 
     /** The window's contents as an image (a null image on failure). */
     juce::Image grab (unsigned long window);
+
+    /** The window's size hints, Motif functions and geometry as the server
+        holds them now. */
+    XSizeRules getSizeRules (unsigned long window);
 
     /** Makes this connection own the screen's system-tray selection, as a
         tray manager does, for as long as it stays open. */
