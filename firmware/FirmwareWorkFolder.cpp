@@ -12,10 +12,21 @@ static juce::File& redirectFolder()
     return folder;
 }
 
+/** The files this run has made (until they are gone): a leftover of a killed
+    run looks just like them, and they are never taken for one. */
+static juce::Array<juce::File>& filesOfThisRun()
+{
+    static juce::Array<juce::File> files;
+    return files;
+}
+
 juce::File FirmwareWorkFolder::createOwnFile (const juce::File& folder, const juce::String& stem, const juce::String& tail)
 {
     juce::File file;
-    NsZ9m::StagedFileWriter::createUniqueFile (folder, stem + "-", tail, file);
+
+    if (NsZ9m::StagedFileWriter::createUniqueFile (folder, stem + "-", tail, file).wasOk())
+        filesOfThisRun().add (file);
+
     return file;
 }
 
@@ -51,12 +62,86 @@ namespace
         probe.deleteFile();
         return probe != juce::File();
     }
+
+    using NsZ9m::StagedFileWriter;
+
+    /** Whether name is stem, "-", the random part, then tail, as
+        createOwnFile (folder, stem, tail) makes it, for any stem. */
+    bool isOwnFileName (const juce::String& name, const juce::String& tail)
+    {
+        const auto prefixLength = name.length() - tail.length() - FirmwareWorkFolder::randomDigits;
+
+        return prefixLength >= 1 && name[prefixLength - 1] == '-'
+                && StagedFileWriter::isUniqueFileName (name, name.substring (0, prefixLength), tail);
+    }
+
+    /** From the end of name, "." and the characters after its last dot, or
+        nothing when it has none. */
+    juce::String extensionOf (const juce::String& name)
+    {
+        const auto dot = name.lastIndexOfChar ('.');
+        return dot >= 0 ? name.substring (dot) : juce::String();
+    }
+
+    /** Whether name is one that only a killed run can have left in the
+        working folder: a working copy (tail "_" and the image's extension),
+        a read-back (".dat") or a probe. */
+    bool isWorkingFileName (const juce::String& name)
+    {
+        return isOwnFileName (name, "_" + extensionOf (name)) || isOwnFileName (name, ".dat")
+                || StagedFileWriter::isUniqueFileName (name, "probe-", {});
+    }
+
+    /** The same for a download in the working folder's parent: the image's
+        name (a ".bin" file) with the random part before its extension. */
+    bool isDownloadName (const juce::String& name)
+    {
+        const auto extension = extensionOf (name);
+        return extension.equalsIgnoreCase (".bin") && isOwnFileName (name, extension);
+    }
+
+    /** Whether name is one isOwnName knows, or the staged copy of one that a
+        write cut short left beside it (StagedFileWriter::write). */
+    bool isNameOrItsStagedCopy (const juce::String& name, bool (*isOwnName) (const juce::String&))
+    {
+        static const auto stagedTailLength = 1 + FirmwareWorkFolder::randomDigits + juce::String (".staged").length();
+        const auto target = name.substring (1, name.length() - stagedTailLength);
+
+        return isOwnName (name)
+                || (name.startsWithChar ('.') && isOwnName (target) && StagedFileWriter::isStagedCopyName (name, target));
+    }
+
+    /** Removes what a killed run left in the working folder and, for a
+        download, in its parent; never a file this run made (the single
+        instance makes every other such file a killed run's). */
+    void removeKilledRunsFiles (const juce::File& folder)
+    {
+        auto& ours = filesOfThisRun();
+        ours.removeIf ([] (const juce::File& file) { return ! file.exists(); });
+
+        const auto removeIn = [&ours] (const juce::File& place, bool (*isOwnName) (const juce::String&))
+        {
+            StagedFileWriter::removeLeftoversNamed (place, [&] (const juce::String& name)
+            {
+                return isNameOrItsStagedCopy (name, isOwnName) && ! ours.contains (place.getChildFile (name));
+            });
+        };
+
+        removeIn (folder, isWorkingFileName);
+        removeIn (folder.getParentDirectory(), isDownloadName);
+    }
+
+    juce::File usedFolder (const juce::File& folder)
+    {
+        removeKilledRunsFiles (folder);
+        return folder;
+    }
 }
 
 juce::File FirmwareWorkFolder::get()
 {
     if (redirectFolder() != juce::File())
-        return canHoldWorkingFiles (redirectFolder()) ? redirectFolder() : juce::File();
+        return canHoldWorkingFiles (redirectFolder()) ? usedFolder (redirectFolder()) : juce::File();
 
     // The common place only when it is this user's alone: a folder that
     // another user owns or may write is never used, not even read.
@@ -64,7 +149,7 @@ juce::File FirmwareWorkFolder::get()
 
     for (auto maker : { SettingsLocation::getCommonFolder(), SettingsLocation::getUserFolder() })
         if (const auto folder = maker.getChildFile ("local"); canHoldWorkingFiles (folder))
-            return folder;
+            return usedFolder (folder);
 
     return {};
 }

@@ -28,7 +28,12 @@ namespace vorlix
 
     Every working file, and the download, is a new file of the program's own
     (createOwnFile, writeOwnFile), so no two runs and no file that was there
-    before ever share one.
+    before ever share one. A run that is killed leaves its files behind; each
+    get() removes those (the program runs once at a time, so every such file
+    but this run's own is a killed run's): regular files of this user's only,
+    named exactly as the upgrader names its working files in the working
+    folder and its downloads (".bin") in the parent, and their staged copies.
+    Nothing else there is touched.
 
     Tests point it at a scratch folder of their own with a ScopedRedirect, or
     at the settings' places (redirected in their turn) with a

@@ -125,11 +125,9 @@ namespace
         return "." + targetName.substr (0, cut) + ".";
     }
 
-    bool isStagedName (const std::string& name, const std::string& targetName)
+    /** Whether name is prefix, the random part of a created name, then suffix. */
+    bool isUniqueName (const std::string& name, const std::string& prefix, const std::string& suffix)
     {
-        const auto prefix = stagedPrefix (targetName);
-        const std::string suffix (stagedSuffix);
-
         if (name.size() != prefix.size() + (size_t) StagedFileWriter::randomDigits + suffix.size()
              || name.compare (0, prefix.size(), prefix) != 0
              || name.compare (name.size() - suffix.size(), suffix.size(), suffix) != 0)
@@ -140,6 +138,11 @@ namespace
                 return false;
 
         return true;
+    }
+
+    bool isStagedName (const std::string& name, const std::string& targetName)
+    {
+        return isUniqueName (name, stagedPrefix (targetName), stagedSuffix);
     }
 
     /** Where a write to a path lands: the real folder (no links in its path)
@@ -249,7 +252,10 @@ namespace
         return opened.failed() ? opened : createIn (dir.fd, prefix, suffix, name, file);
     }
 
-    int removeLeftoversIn (int dirFd, const std::string& targetName)
+    /** Removes the entries of the open folder that isLeftover accepts and
+        that are regular files of this user's own. */
+    template <typename IsLeftover>
+    int removeLeftoversIn (int dirFd, IsLeftover&& isLeftover)
     {
         Descriptor listing (::fcntl (dirFd, F_DUPFD_CLOEXEC, 0));
 
@@ -268,7 +274,7 @@ namespace
         {
             const std::string name (entry->d_name);
 
-            if (! isStagedName (name, targetName))
+            if (name == "." || name == ".." || ! isLeftover (name))
                 continue;
 
             // Only what this user's own runs made: a regular file of its own,
@@ -404,7 +410,7 @@ juce::Result StagedFileWriter::write (const juce::File& target, const void* data
     if (exists && ::faccessat (dir.fd, resolved.name.c_str(), W_OK, AT_EACCESS) != 0)
         return fail (errno == EACCES ? juce::String ("it is read-only") : describeError (errno));
 
-    removeLeftoversIn (dir.fd, resolved.name);
+    removeLeftoversIn (dir.fd, [&resolved] (const std::string& name) { return isStagedName (name, resolved.name); });
 
     std::string stagedName;
     Descriptor staged;
@@ -545,7 +551,23 @@ int StagedFileWriter::removeLeftovers (const juce::File& target)
     if (resolve (target, resolved).failed() || openFolder (resolved.folder, dir).failed())
         return 0;
 
-    return removeLeftoversIn (dir.fd, resolved.name);
+    return removeLeftoversIn (dir.fd, [&resolved] (const std::string& name) { return isStagedName (name, resolved.name); });
+}
+
+int StagedFileWriter::removeLeftoversNamed (const juce::File& folder, const std::function<bool (const juce::String&)>& isLeftover)
+{
+    Descriptor dir;
+
+    if (folder == juce::File() || openFolder (folder.getFullPathName().toStdString(), dir).failed())
+        return 0;
+
+    return removeLeftoversIn (dir.fd, [&isLeftover] (const std::string& name)
+                                      { return isLeftover (juce::String::fromUTF8 (name.c_str())); });
+}
+
+bool StagedFileWriter::isUniqueFileName (const juce::String& name, const juce::String& prefix, const juce::String& suffix)
+{
+    return isUniqueName (name.toStdString(), prefix.toStdString(), suffix.toStdString());
 }
 
 bool StagedFileWriter::isStagedCopyName (const juce::String& name, const juce::String& targetName)

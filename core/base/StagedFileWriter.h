@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/JuceIncludes.h"
+#include <functional>
 
 namespace NsZ9m
 {
@@ -89,6 +90,21 @@ public:
     /** True when name is that of a staged copy of a target with this file
         name. */
     static bool isStagedCopyName (const juce::String& name, const juce::String& targetName);
+
+    /** Removes from folder the files a killed run of this program left
+        there, which isLeftover knows by their names (given the bare name):
+        only regular files that this user owns, never a link (the link itself
+        is not removed either), a folder or another user's file. Returns how
+        many. For names only this program makes, with a random part
+        (isUniqueFileName); removing a file of the run in progress is the
+        caller's to avoid.
+    */
+    static int removeLeftoversNamed (const juce::File& folder,
+                                     const std::function<bool (const juce::String& name)>& isLeftover);
+
+    /** True when name is prefix, then randomDigits lower-case hex digits, then
+        suffix: a name createUniqueFile (folder, prefix, suffix) makes. */
+    static bool isUniqueFileName (const juce::String& name, const juce::String& prefix, const juce::String& suffix);
 
     /** The number of random hex digits in a created name. */
     static constexpr int randomDigits = 32;

@@ -305,3 +305,136 @@ TEST_F (FirmwareDownloadPlace, TheDownloadNeverReplacesOrDeletesAFileItDidNotMak
         EXPECT_EQ (toolRuns().size(), upgrade ? 5 : 0);
     }
 }
+
+//==============================================================================
+// A run killed during an upgrade or a download leaves its files under their
+// random names. The next run's download and upgrade remove them, and nothing
+// else: not a file of a similar name, a link, a folder or another user's file.
+TEST_F (FirmwareDownloadPlace, ALaterRunRemovesTheFilesAKilledRunLeftAndNothingElse)
+{
+    const juce::String hex ("0123456789abcdef0123456789abcdef");
+    const auto maker = commonMaker();
+    const auto local = maker.getChildFile ("local");
+    ASSERT_TRUE (local.createDirectory());
+    setUnitState ("bootloader");
+    firmwareSelectionFlags() = {};
+
+    const juce::File leftovers[] = {
+        local.getChildFile ("z9_x_1.06-" + hex + "_.bin"),                      // working copy
+        local.getChildFile ("fw-" + hex + "_"),                                // of an image without extension
+        local.getChildFile ("z9_x_1.06-" + hex + ".dat"),                      // read-back
+        local.getChildFile ("probe-" + hex),
+        local.getChildFile (".fw-" + hex + "_.hex." + hex + ".staged"),        // a working copy's write cut short
+        maker.getChildFile ("z9_x_1.06-" + hex + ".bin"),                      // download
+        maker.getChildFile (".z9_x_1.06-" + hex + ".BIN." + hex + ".staged"),
+    };
+
+    for (auto& file : leftovers)
+        ASSERT_TRUE (file.replaceWithText ("left by a killed run"));
+
+    const auto secret = places.get().getChildFile ("secret");
+    ASSERT_TRUE (secret.replaceWithText ("the user's own"));
+
+    enum class Kind { file, link, folder, otherUsers };
+    struct Decoy { juce::File file; Kind kind; };
+
+    const Decoy decoys[] = {
+        { local.getChildFile ("fw-" + hex.dropLastCharacters (1) + ".dat"), Kind::file },   // 31 digits
+        { local.getChildFile ("fw-" + hex + "0.dat"), Kind::file },                         // 33 digits
+        { local.getChildFile ("fw-" + hex.toUpperCase() + ".dat"), Kind::file },
+        { local.getChildFile ("fw" + hex + ".dat"), Kind::file },                           // no "-"
+        { local.getChildFile ("fw-" + hex + ".dat.txt"), Kind::file },
+        { local.getChildFile ("probe-" + hex + ".bin"), Kind::file },
+        { local.getChildFile ("z9_x_1.06-" + hex + ".bin"), Kind::file },                   // a download's name, but not in its place
+        { local.getChildFile (".fw-" + hex + ".dat." + hex + ".stage"), Kind::file },
+        { local.getChildFile ("fw-" + hex + "_.bin"), Kind::link },
+        { local.getChildFile ("z9_x-" + hex + ".dat"), Kind::folder },
+        { local.getChildFile ("pad16-" + hex + ".dat"), Kind::otherUsers },
+        { maker.getChildFile ("z9_x_1.06.bin"), Kind::file },                              // the user's own image
+        { maker.getChildFile ("z9_x_1.06-" + hex + ".bin.bak"), Kind::file },
+        { maker.getChildFile ("z9_x_1.06-" + hex + "_.bin"), Kind::file },                 // a working copy's name, not in its place
+        { maker.getChildFile ("z9_x_1.06-" + hex + ".hex"), Kind::file },
+        { maker.getChildFile ("z9_x_1.06-" + hex + ".bin"), Kind::link },
+    };
+
+    juce::Array<juce::File> kept;
+
+    for (auto& d : decoys)
+    {
+        if (d.kind == Kind::otherUsers && ::geteuid() != 0)
+            continue;   // giving a file to another user takes root
+
+        auto file = d.file;
+
+        if (d.kind == Kind::link)
+        {
+            // A link of a download's name in the maker's folder stands in place of the leftover there.
+            if (file.getParentDirectory() == maker)
+                file = maker.getChildFile ("z9_x_1.06-" + hex.replace ("0", "1") + ".bin");
+
+            ASSERT_TRUE (secret.createSymbolicLink (file, false));
+        }
+        else if (d.kind == Kind::folder)
+        {
+            ASSERT_TRUE (file.createDirectory());
+        }
+        else
+        {
+            ASSERT_TRUE (file.replaceWithText ("decoy " + file.getFileName()));
+        }
+
+        if (d.kind == Kind::otherUsers)
+            ASSERT_TRUE (setOwner (file, otherUser));
+
+        kept.add (file);
+    }
+
+    // The program's own steps: the download, which finds the working folder
+    // first; the upgrade from it is the user's next click.
+    FirmwareUpgradeComponent wizard (2069, true);
+    upgraderState().toolPath = Z9_FAKE_BLHOST;
+    upgraderState().automaticStepping = false;
+    wizard.targetPortName = "Z9-X4 V1.05";
+    wizard.setStep (2);
+
+    dialogs.answerBox (0);
+    wizard.getStepButton (3).triggerClick();
+    ASSERT_TRUE (z9test::waitUntil ([&] { return ! dialogs.getRequests().empty(); }));
+    EXPECT_EQ (dialogs.getRequests()[0].box.title, "Firmware Upgrade");
+
+    for (auto& file : leftovers)
+        EXPECT_FALSE (file.exists() || file.isSymbolicLink()) << file.getFullPathName();
+
+    // This run's own download is no leftover, however often the folder is
+    // looked up before the upgrade (a failed one is tried again).
+    const juce::File downloaded (upgraderState().chosenFirmwarePath);
+    EXPECT_TRUE (z9test::isOwnFileOf (downloaded, maker, "z9_x_1.06", ".bin")) << downloaded.getFullPathName();
+    EXPECT_EQ (FirmwareWorkFolder::get(), local);
+    ASSERT_TRUE (downloaded.existsAsFile());
+
+    dialogs.answerBox (0);
+    wizard.stepUpgrade();
+    ASSERT_TRUE (z9test::waitUntil ([&] { return dialogs.getRequests().size() > 1; }));
+    EXPECT_EQ (dialogs.getRequests()[1].box.title, "Firmware Upgrade Succeeded");
+    EXPECT_EQ (juce::MemoryBlock (flash().getData(), image.getSize()), image);
+
+    for (auto& file : kept)
+    {
+        SCOPED_TRACE (file.getFullPathName());
+
+        if (file.isSymbolicLink())
+            EXPECT_EQ (file.getLinkedTarget(), secret);
+        else if (file.isDirectory())
+            EXPECT_TRUE (file.exists());
+        else
+            EXPECT_EQ (file.loadFileAsString(), "decoy " + file.getFileName());
+    }
+
+    EXPECT_EQ (secret.loadFileAsString(), "the user's own");
+
+    // What stays is exactly the decoys: the run left nothing of its own.
+    auto remaining = local.findChildFiles (juce::File::findFilesAndDirectories, false);
+    remaining.addArray (maker.findChildFiles (juce::File::findFiles, false));
+    remaining.removeIf ([&] (const juce::File& f) { return f == local; });
+    EXPECT_EQ (remaining.size(), kept.size());
+}
