@@ -246,7 +246,7 @@ TEST (DeviceLabel, AlwaysSeventeenAsciiBytes)
     const juce::String names[] = {
         "", "Copy", "Fast Forward", "Ultrawide Mode", "ABCDEFGHIJKLMNOPQRSTU",
         juce::String::fromUTF8 ("Caf\xc3\xa9"),
-        juce::String::fromUTF8 ("\xc3\x9cber Stra\xc3\x9f" "e"),
+        juce::String::fromUTF8 ("\xc3\x9c" "ber Stra\xc3\x9f" "e"),
         juce::String::fromUTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"),
         juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9 Piano \xe2\x82\xac"),
         "~", juce::String::charToString (127),
