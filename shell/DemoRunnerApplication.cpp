@@ -57,16 +57,12 @@ void DemoRunnerApplication::initialise (const juce::String& commandLine)
     installEditorAssetHook();
     installEditorHooks();
 
-    auto window = std::make_unique<MainAppWindow> (getApplicationName() + " V1.00");
-
-    if (! window->isContentBuilt())
-    {
-        window.reset();
-        quitApplication();
-        return;
-    }
-
-    mainWindow = std::move (window);
+    // The framework sets its own handler for a lost display when it first
+    // opens one, and that handler ends the process with nothing said or
+    // saved: the display is opened first, so that the guard below comes
+    // after it. The guard is in place before the window shows, since the
+    // display may go as soon as there is a window to see.
+    juce::Desktop::getInstance();
 
     // The display may end under the program (the end of a desktop session):
     // a firmware write under way is ended as a failed write ends, a unit
@@ -81,6 +77,17 @@ void DemoRunnerApplication::initialise (const juce::String& commandLine)
         auto* host = NsZ9m::Host::getInstanceWithoutCreating();
         return host == nullptr || host->saveSettings();
     });
+
+    auto window = std::make_unique<MainAppWindow> (getApplicationName() + " V1.00");
+
+    if (! window->isContentBuilt())
+    {
+        window.reset();
+        quitApplication();
+        return;
+    }
+
+    mainWindow = std::move (window);
 }
 
 void DemoRunnerApplication::shutdown()
