@@ -147,6 +147,10 @@ juce::File FirmwareWorkFolder::get()
     // another user owns or may write is never used, not even read.
     using NsZ9m::SettingsLocation;
 
+    // The user's own folder, which an earlier version made under the umask
+    // (0775 under 002), is made his alone again; a common one never is.
+    NsZ9m::OwnFolder::tighten (SettingsLocation::getUserFolder());
+
     for (auto maker : { SettingsLocation::getCommonFolder(), SettingsLocation::getUserFolder() })
         if (const auto folder = maker.getChildFile ("local"); canHoldWorkingFiles (folder))
             return usedFolder (folder);

@@ -65,4 +65,26 @@ bool OwnFolder::create (const juce::File& folder, mode_t mode)
     return changed;
 }
 
+bool OwnFolder::tighten (const juce::File& folder)
+{
+    if (folder == juce::File())
+        return false;
+
+    // The mode is changed on the folder opened, never through a link, and
+    // only when the opened folder is the user's own.
+    const auto fd = open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    struct stat info {};
+    auto own = fstat (fd, &info) == 0 && info.st_uid == geteuid();
+
+    if (own && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        own = fchmod (fd, info.st_mode & 07777 & ~(mode_t) (S_IWGRP | S_IWOTH)) == 0;
+
+    close (fd);
+    return own && isOwn (folder);
+}
+
 } // namespace NsZ9m

@@ -33,6 +33,14 @@ public:
         the permissions `mode` (the umask takes nothing away); folders that
         exist already keep theirs. True when the folder exists afterwards. */
     static bool create (const juce::File& folder, mode_t mode);
+
+    /** When the folder is a real folder of the running user's own in which
+        others may write (as a folder made under a permissive umask by an
+        earlier version is), takes their write permission away, so that it is
+        one of the user's alone again. A link, another user's folder or a
+        missing one is left as it is. True when the folder is the user's alone
+        afterwards (isOwn). */
+    static bool tighten (const juce::File& folder);
 };
 
 } // namespace NsZ9m

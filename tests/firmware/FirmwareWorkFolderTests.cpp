@@ -51,6 +51,37 @@ protected:
         runner.drive = [] (UpgraderDialogWindow&) { return 1; };
     }
 
+    /** The program's own steps for a Z9-X4 as "Activate" leaves it, when the
+        common place cannot be used: the image is downloaded into the user's
+        maker folder and written from its "local". */
+    void downloadAndUpgradeInTheUsersPlace()
+    {
+        firmwareSelectionFlags() = {};
+
+        FirmwareUpgradeComponent wizard (2069, true);
+        upgraderState().toolPath = Z9_FAKE_BLHOST;
+        ASSERT_TRUE (upgraderState().automaticStepping);
+        wizard.targetPortName = "Z9-X4 V1.05";
+        wizard.setStep (2);
+
+        dialogs.answerBox (0);
+        wizard.getStepButton (3).triggerClick();
+        ASSERT_TRUE (z9test::waitUntil ([&] { return ! dialogs.getRequests().empty(); }));
+
+        EXPECT_EQ (runner.titles, juce::StringArray ({ "Firmware Version" }));
+        EXPECT_EQ (dialogs.getRequests()[0].box.title, "Firmware Upgrade Succeeded");
+
+        const juce::File downloaded (upgraderState().chosenFirmwarePath);
+        EXPECT_TRUE (z9test::isOwnFileOf (downloaded, userMaker(), "z9_x_1.06", ".bin")) << downloaded.getFullPathName();
+        EXPECT_FALSE (downloaded.exists());   // the upgrade deleted it
+        const auto runs = toolRuns();
+        ASSERT_EQ (runs.size(), 5);
+        EXPECT_TRUE (z9test::isOwnFileOf (toolFileOfRun (1), userMaker().getChildFile ("local"), downloaded.getFileNameWithoutExtension(), "_.bin"))
+            << runs[1];
+        EXPECT_EQ (juce::MemoryBlock (flash().getData(), image.getSize()), image);
+        EXPECT_TRUE (filesIn (userMaker().getChildFile ("local")).isEmpty());
+    }
+
     juce::MemoryBlock image { 4096 };
     z9test::LocalHttpServer server;
     FirmwareServer::ScopedBaseAddress base { server.getBaseAddress() };
@@ -104,33 +135,7 @@ TEST_F (FirmwareWorkFolderPlace, TheToolUpgradeWorksInTheCommonPlaceOrElseInTheU
 TEST_F (FirmwareDownloadPlace, TheDownloadWorksInTheUsersPlaceWhenTheCommonOneCannotBeWritten)
 {
     blockCommonPlace();
-
-    firmwareSelectionFlags() = {};
-
-    // The program's own steps, for a Z9-X4 as "Activate" leaves it.
-    FirmwareUpgradeComponent wizard (2069, true);
-    upgraderState().toolPath = Z9_FAKE_BLHOST;
-    ASSERT_TRUE (upgraderState().automaticStepping);
-    wizard.targetPortName = "Z9-X4 V1.05";
-    wizard.setStep (2);
-
-    dialogs.answerBox (0);
-    wizard.getStepButton (3).triggerClick();
-    ASSERT_TRUE (z9test::waitUntil ([&] { return ! dialogs.getRequests().empty(); }));
-
-    EXPECT_EQ (runner.titles, juce::StringArray ({ "Firmware Version" }));
-    EXPECT_EQ (dialogs.getRequests()[0].box.title, "Firmware Upgrade Succeeded");
-
-    // Downloaded into the user's maker folder, written from its "local".
-    const juce::File downloaded (upgraderState().chosenFirmwarePath);
-    EXPECT_TRUE (z9test::isOwnFileOf (downloaded, userMaker(), "z9_x_1.06", ".bin")) << downloaded.getFullPathName();
-    EXPECT_FALSE (downloaded.exists());   // the upgrade deleted it
-    const auto runs = toolRuns();
-    ASSERT_EQ (runs.size(), 5);
-    EXPECT_TRUE (z9test::isOwnFileOf (toolFileOfRun (1), userMaker().getChildFile ("local"), downloaded.getFileNameWithoutExtension(), "_.bin"))
-        << runs[1];
-    EXPECT_EQ (juce::MemoryBlock (flash().getData(), image.getSize()), image);
-    EXPECT_TRUE (filesIn (userMaker().getChildFile ("local")).isEmpty());
+    downloadAndUpgradeInTheUsersPlace();
 }
 
 //==============================================================================
@@ -257,6 +262,19 @@ TEST_F (FirmwareWorkFolderPlace, TheFoldersAreMadeForTheUserAloneWhateverTheUmas
         EXPECT_EQ (modeOf (folder), 0700);
         EXPECT_TRUE (filesIn (folder).isEmpty());   // the probe is gone
     }
+}
+
+// An earlier version made the user's maker folder under his umask (0775
+// under 002): it is his own, and he can still download and upgrade, the
+// folder being his alone again.
+TEST_F (FirmwareDownloadPlace, AUsersFolderThatAnEarlierVersionLeftOpenToHisGroupStillTakesTheUpgrade)
+{
+    blockCommonPlace();
+    ASSERT_TRUE (userMaker().createDirectory());
+    ASSERT_TRUE (setMode (userMaker(), 0775));
+
+    downloadAndUpgradeInTheUsersPlace();
+    EXPECT_EQ (modeOf (userMaker()), 0755);
 }
 
 // A file of the download's name is already in the maker's folder: the user's
