@@ -1,5 +1,6 @@
 #include "core/files/SettingsLocation.h"
 #include "core/base/OwnFolder.h"
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace NsZ9m
@@ -73,29 +74,80 @@ juce::File SettingsLocation::getUserFolder()
     return makerFolderOf (getUserFile());
 }
 
-juce::Result SettingsLocation::checkCommonFolders()
+namespace
 {
-    if (geteuid() != 0)
-        return juce::Result::ok();
+    /** Why what is at that name may not hold or lead to the settings of all
+        users, or an empty text when it may (or when nothing is there). */
+    juce::String whyNotTrusted (const juce::File& item, bool isFolder)
+    {
+        struct stat info {};
+
+        if (lstat (item.getFullPathName().toRawUTF8(), &info) != 0)
+            return {};
+
+        if (S_ISLNK (info.st_mode))
+            return "it is a symbolic link";
+
+        const auto user = geteuid();
+
+        if (info.st_uid != user && (user == 0 || info.st_uid != 0))
+            return "another user owns it";
+
+        if (isFolder && ! S_ISDIR (info.st_mode))
+            return "it is not a folder";
+
+        if (isFolder && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return "others may write in it";
+
+        return {};
+    }
+}
+
+juce::Result SettingsLocation::checkCommonPlace()
+{
+    const auto alone = geteuid() == 0 ? juce::String ("root's alone") : juce::String ("root's or yours alone");
 
     for (const auto& folder : { getCommonFolder(), getCommonFile().getParentDirectory() })
     {
-        // lstat's view: a link in a folder's place counts as there.
-        if (! folder.exists() && ! folder.isSymbolicLink())
-            continue;
-
-        const auto why = OwnFolder::whyNotOwn (folder);
+        const auto why = whyNotTrusted (folder, true);
 
         if (why.isNotEmpty())
-            return juce::Result::fail ("The shared folder " + folder.getFullPathName() + " is not root's alone (" + why + ")");
+            return juce::Result::fail ("The shared folder " + folder.getFullPathName() + " is not " + alone + " (" + why + ")");
     }
 
+    const auto why = whyNotTrusted (getCommonFile(), false);
+
+    if (why.isNotEmpty())
+        return juce::Result::fail ("The shared settings file " + getCommonFile().getFullPathName() + " is not " + alone + " (" + why + ")");
+
     return juce::Result::ok();
+}
+
+bool SettingsLocation::isCommonPlaceOwn()
+{
+    if (checkCommonPlace().failed()
+         || ! OwnFolder::isOwn (getCommonFolder()) || ! OwnFolder::isOwn (getCommonFile().getParentDirectory()))
+        return false;
+
+    struct stat info {};
+    return lstat (getCommonFile().getFullPathName().toRawUTF8(), &info) != 0 || info.st_uid == geteuid();
 }
 
 bool SettingsLocation::createCommonFolders()
 {
     return OwnFolder::create (getCommonFile().getParentDirectory(), 0755);
+}
+
+bool SettingsLocation::createUserFolders()
+{
+    const auto folder = getUserFile().getParentDirectory();
+
+    if (! OwnFolder::create (folder, 0755))
+        return false;
+
+    OwnFolder::tighten (getUserFolder());
+    OwnFolder::tighten (folder);
+    return true;
 }
 
 SettingsLocation::ScopedRedirect::ScopedRedirect (const juce::File& folder)

@@ -39,20 +39,35 @@ public:
         ("~/VorlixSound" on Linux). */
     static juce::File getUserFolder();
 
-    /** Whether this run may read and write in the common folders (the maker's
-        folder and the settings file's folder below it). A run as root uses
-        them only when each of them that exists is root's alone
-        (OwnFolder): another user who owns one, or may write in one, could
-        make root's writes land where he chooses. Other users' runs use them
-        as far as the file permissions let them. On failure, the folder and
-        why, in words for the terminal. */
-    static juce::Result checkCommonFolders();
+    /** Whether this run may read and write the settings for all users: the
+        maker's folder, the settings file's folder below it, and the settings
+        file. Each of them that exists must be no symbolic link and belong to
+        the running user or to root (to root alone, in a run as root), and
+        nobody else may write in the folders: another user who owns one, may
+        write in one, or put a link at the file's name could make the
+        program's writes land where he chooses, or have it read a store of
+        his. On failure, the folder or file and why, in words for the
+        terminal ("The shared folder /var/VorlixSound is not root's alone
+        (others may write in it)"). */
+    static juce::Result checkCommonPlace();
+
+    /** Whether the settings for all users are the running user's own: the
+        common place passes checkCommonPlace, both folders exist and belong to
+        him, and so does the settings file when there is one. Only then are
+        both settings files his (a user who runs as root, as a rule). */
+    static bool isCommonPlaceOwn();
 
     /** Makes the settings file's common folder and the maker's folder above
         it where they are missing, each 0755 whatever the umask: readable by
         every user, writable by their owner alone. True when the settings
         file's folder exists afterwards. */
     static bool createCommonFolders();
+
+    /** The same for the per-user folders ("~/VorlixSound/Z9M"), which are the
+        user's alone: made 0755 whatever the umask, and, when an earlier
+        version left them writable by others, no longer so (OwnFolder::tighten).
+        True when the settings file's folder exists afterwards. */
+    static bool createUserFolders();
 
     //==============================================================================
     /** While this exists, the common file lives under folder/common and the

@@ -1,10 +1,13 @@
 #include "core/files/SettingsStore.h"
 #include "core/files/SettingsLocation.h"
 #include "core/files/StrictXmlReader.h"
+#include "core/base/OwnFolder.h"
 #include "core/base/RegularFile.h"
 #include "core/base/StagedFileWriter.h"
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
@@ -223,27 +226,83 @@ SettingsStore::~SettingsStore()
     closeFiles();
 }
 
+namespace
+{
+    // Kept in the file where the settings live, beside "state", once a start
+    // has taken the settings from the other file: what that file was then.
+    const char* const carriedKey = "carriedFrom";
+
+    /** A file's modification time in nanoseconds since 1970 (0 when it has
+        none): two saves within a second are told apart. */
+    juce::int64 modificationTimeOf (const juce::File& file)
+    {
+        struct stat info {};
+
+        if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return 0;
+
+        return (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec;
+    }
+
+    juce::int64 nowInNanoseconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_REALTIME, &now);
+        return (juce::int64) now.tv_sec * 1000000000 + (juce::int64) now.tv_nsec;
+    }
+
+    /** A file's size, time and contents in one text, to know it again. */
+    juce::String identityOf (const juce::MemoryBlock& bytes, juce::int64 modified)
+    {
+        juce::uint64 hash = 14695981039346656037ull;   // FNV-1a
+
+        for (size_t i = 0; i < bytes.getSize(); ++i)
+            hash = (hash ^ (juce::uint8) bytes[i]) * 1099511628211ull;
+
+        return juce::String ((juce::int64) bytes.getSize()) + " " + juce::String (modified)
+                 + " " + juce::String::toHexString ((juce::int64) hash);
+    }
+
+    /** Whether this user's settings may be read from what is at the per-user
+        file's name: nothing, or a file or link of his own (or root's). One of
+        another user's, which a folder left open to others by an earlier
+        version may hold, is not read; the next save replaces it. */
+    bool isUsersOwn (const juce::File& file)
+    {
+        struct stat info {};
+        return lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || info.st_uid == geteuid() || info.st_uid == 0;
+    }
+}
+
 void SettingsStore::openFiles()
 {
     // A file that is missing or fails a check leaves its settings empty.
     auto open = [] (const juce::File& file, bool shouldRead)
     {
         auto props = std::make_unique<SettingsFile> (file);
+        juce::MemoryBlock bytes;
         juce::StringPairArray read;
+        const auto modified = modificationTimeOf (file);
 
-        if (shouldRead && readFile (file, read).wasOk())
+        if (shouldRead && RegularFile::read (file, maxFileBytes, bytes) == RegularFile::Status::ok
+             && readBytes (bytes.getData(), bytes.getSize(), read).wasOk())
+        {
             props->getAllProperties() = read;
+            props->readWhole = read.containsKey ("state") && read["state"].isNotEmpty();
+            props->identity = identityOf (bytes, modified);
+            props->modified = modified;
+        }
 
         return props;
     };
 
     if (userProps == nullptr)
-        userProps = open (SettingsLocation::getUserFile(), true);
+        userProps = open (SettingsLocation::getUserFile(), isUsersOwn (SettingsLocation::getUserFile()));
 
     if (commonProps == nullptr)
     {
-        // Not even read from a folder that another user may change under root.
-        const auto usable = SettingsLocation::checkCommonFolders();
+        // Not even read from a place that another user may change.
+        const auto usable = SettingsLocation::checkCommonPlace();
 
         if (usable.failed())
         {
@@ -282,20 +341,36 @@ SettingsStore::SettingsFile* SettingsStore::getCommonSettings (bool returnUserPr
 void SettingsStore::takeNewerFile()
 {
     // A run that could not write the common file left the settings in the
-    // per-user one, and a run that could wrote the common one: the file
-    // written last holds them as the user left them.
-    if (commonRefusal.isNotEmpty())
+    // per-user one, and a run that could wrote the common one: when both
+    // files are this user's, the one written last holds them as he left
+    // them. A user for whom the common file is another's (root's, as a
+    // rule) reads his own file, and the common one only when he has none.
+    if (commonRefusal.isNotEmpty() || ! SettingsLocation::isCommonPlaceOwn())
         return;
 
     auto* live = commonSettingsAreReadOnly > 0 ? userProps.get() : commonProps.get();
     auto* other = live == userProps.get() ? commonProps.get() : userProps.get();
 
-    if (! live->getFile().existsAsFile() || ! other->getFile().existsAsFile()
-         || other->getAllProperties().size() == 0
-         || other->getFile().getLastModificationTime() <= live->getFile().getLastModificationTime())
+    // Of the two, the newest that reads whole. A time in the future (a clock
+    // that was wrong when the file was written) counts as now. Once the
+    // settings have been carried from one file to the other, that file, as
+    // it was then, never wins again over later saves of where they live.
+    if (! other->readWhole)
         return;
 
+    if (live->readWhole)
+    {
+        if (live->getAllProperties()[carriedKey] == other->identity)
+            return;
+
+        const auto now = nowInNanoseconds();
+
+        if (juce::jmin (other->modified, now) <= juce::jmin (live->modified, now))
+            return;
+    }
+
     live->getAllProperties() = other->getAllProperties();
+    live->getAllProperties().set (carriedKey, other->identity);
     live->setNeedsToBeSaved (true);
 }
 
@@ -309,7 +384,7 @@ SettingsStore::SettingsFile* SettingsStore::getUserSettings()
 
 bool SettingsStore::canWrite (const juce::File& target)
 {
-    if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
+    if (target == juce::File() || target.isDirectory() || ! OwnFolder::create (target.getParentDirectory(), 0755))
         return false;
 
     if (target.exists() && ! target.hasWriteAccess())
@@ -391,7 +466,7 @@ bool SettingsStore::save (SettingsFile& props)
 {
     auto target = props.getFile();
 
-    if (target == juce::File() || ! target.getParentDirectory().createDirectory())
+    if (target == juce::File() || ! OwnFolder::create (target.getParentDirectory(), 0755))
         return false;
 
     const auto list = makePropertyList (props.getAllProperties());
@@ -427,6 +502,8 @@ juce::Result SettingsStore::write (SettingsFile& props)
 
     if (isCommon)
         SettingsLocation::createCommonFolders();
+    else if (target == SettingsLocation::getUserFile())
+        SettingsLocation::createUserFolders();
 
     if (save (props))
         return juce::Result::ok();

@@ -14,24 +14,35 @@ namespace NsZ9m
     do: the first call of getCommonSettings (true) finds out whether the common
     file can be written (with a probe file beside it, rather than by rewriting
     the whole file), and from then on hands out the per-user file instead when
-    it cannot: that is where the settings live. When both files exist, the one
-    written last holds the settings as the user left them: its properties are
-    taken into the file where the settings live, which the next save writes.
+    it cannot: that is where the settings live.
 
-    A run as root neither reads nor writes the common file when its folder
-    (or the maker's folder above it) belongs to another user or others may
-    write in it (SettingsLocation::checkCommonFolders): the per-user file is
-    used instead, and the terminal is told so once. The common folders are
-    made 0755 whatever the umask.
+    When the common place is the user's own (SettingsLocation::isCommonPlaceOwn,
+    as for root), both files are his, and the newest of them that reads whole
+    holds his settings as he left them: its properties are taken into the file
+    where the settings live, which the next save writes. A file time in the
+    future counts as now, and a file whose settings were carried so never wins
+    again, as it was then, over later saves where they live (the file where
+    they live remembers it under "carriedFrom"). A user for whom the common
+    file is another's (root's) reads his own file, and the common one only
+    where his own has no settings.
+
+    The common place (the folders and the file) is neither read nor written
+    when one of them is a symbolic link, belongs to another user than the one
+    who runs the program or root (root alone, for root), or when others may
+    write in one of the folders (SettingsLocation::checkCommonPlace): the
+    per-user file is used instead, and the terminal is told so once. The
+    per-user file is not read when another user owns what is at its name.
+    The folders are made 0755 whatever the umask; per-user folders that
+    others may write in are made the user's alone again.
 
     A save that cannot write the common file writes the per-user file
     instead, where the settings live from then on; one that can write no file
     leaves every file as it was. The terminal (stderr) is told once where the
     settings went and why, or that they were not saved and why.
 
-    The files are read by this class's own code, not by the framework: the
-    common file lies in a folder that every user of the machine can write, so
-    its bytes are checked before anything of them is used. Only the compressed
+    The files are read by this class's own code, not by the framework: a
+    file on disk may have been cut, damaged or made by anyone, so its bytes
+    are checked before anything of them is used. Only the compressed
     format that the program writes is accepted, its size and the size it
     expands to are bounded, and every key and value must be valid UTF-8. A file
     that fails any check reads as an empty one and stays as it is on disk until
@@ -62,8 +73,16 @@ public:
         void propertyChanged() override                      { needsWriting = true; }
 
     private:
+        friend class SettingsStore;
+
         juce::File file;
         bool needsWriting = false;
+
+        // What the start read: whether the file held settings and read whole,
+        // and, when it did, its time and what it was (size, time, contents).
+        bool readWhole = false;
+        juce::int64 modified = 0;   // ns since 1970
+        juce::String identity;
 
         JUCE_DECLARE_NON_COPYABLE (SettingsFile)
     };

@@ -317,6 +317,237 @@ TEST_F (SettingsFileTest, ASaveTheCommonFileCannotTakeGoesToThePerUserFileAndIsS
     EXPECT_EQ (commonFolder.loadFileAsString(), "in the way");
 }
 
+namespace
+{
+    /** A settings file cut off in the middle of its compressed data, as a
+        disk that filled up under an older writer leaves it. */
+    bool writeCutFile (const juce::File& file)
+    {
+        if (! writeOneModelFile (file, 9))
+            return false;
+
+        juce::MemoryBlock bytes;
+        return file.loadFileAsData (bytes) && file.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+    }
+
+    enum class Held { cut, none };
+
+    struct FileOfACase
+    {
+        int daw;   // or what the file holds instead
+        Held held = Held::none;
+        juce::RelativeTime age;
+    };
+
+    bool writeFileOfCase (const juce::File& file, const FileOfACase& f)
+    {
+        if (f.daw == 0 && f.held == Held::none)
+            return ! file.exists() || file.deleteFile();
+
+        if (! (f.held == Held::cut ? writeCutFile (file) : writeOneModelFile (file, f.daw)))
+            return false;
+
+        return file.setLastModificationTime (juce::Time::getCurrentTime() - f.age);
+    }
+
+    juce::RelativeTime minutesAgo (double m)   { return juce::RelativeTime::minutes (m); }
+    juce::RelativeTime daysAhead (double d)    { return juce::RelativeTime::days (-d); }
+}
+
+// Of the two files, the newest that reads whole is read, and a time in the
+// future counts as now; what was read goes to the common file.
+TEST_F (SettingsFileTest, TheNewestFileThatReadsWholeIsReadAndAFutureTimeCountsAsNow)
+{
+    const FileOfACase missing { 0, Held::none, juce::RelativeTime() };
+
+    const struct { const char* name; FileOfACase common, user; int dawRead; } cases[] =
+    {
+        { "the newer per-user file is cut",           { 2, Held::none, minutesAgo (60) }, { 0, Held::cut, minutesAgo (10) },  2 },
+        { "the newer common file is cut",             { 0, Held::cut, minutesAgo (10) },  { 5, Held::none, minutesAgo (60) }, 5 },
+        { "no common file",                           missing,                            { 5, Held::none, minutesAgo (60) }, 5 },
+        { "both dated in the future count as now",    { 2, Held::none, daysAhead (1) },   { 5, Held::none, daysAhead (2) },   2 },
+        { "a common file of the future is now",       { 2, Held::none, daysAhead (1) },   { 5, Held::none, minutesAgo (1) },  2 },
+        { "a per-user file of the future is now",     { 2, Held::none, minutesAgo (1) },  { 5, Held::none, daysAhead (1) },   5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        restartProgram();
+        ASSERT_TRUE (writeFileOfCase (commonSettingsFile(), c.common));
+        ASSERT_TRUE (writeFileOfCase (userSettingsFile(), c.user));
+
+        EXPECT_EQ (host().getSlotDaw (1, 1).get(), c.dawRead);
+        EXPECT_TRUE (host().saveSettings());
+        EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), c.dawRead);
+    }
+}
+
+// A per-user file dated tomorrow, as a clock set wrong and then put right
+// leaves it, wins once; the store it held is carried to the common file,
+// and the user's later edits there are what every later start reads.
+TEST_F (SettingsFileTest, AFileOnceCarriedToWhereTheSettingsLiveNeverWinsAgainOverLaterSaves)
+{
+    ASSERT_TRUE (writeFileOfCase (commonSettingsFile(), { 3, Held::none, minutesAgo (60) }));
+    ASSERT_TRUE (writeFileOfCase (userSettingsFile(), { 7, Held::none, daysAhead (1) }));
+    juce::MemoryBlock userBytes;
+    ASSERT_TRUE (userSettingsFile().loadFileAsData (userBytes));
+    const auto userTime = userSettingsFile().getLastModificationTime();
+
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 7);
+    setSlotDaw (host().getTree(), 0, 0, 5);
+    ASSERT_TRUE (host().saveSettings());
+
+    for (int run = 0; run < 2; ++run)   // the second start saves nothing new
+    {
+        SCOPED_TRACE (run);
+        restartProgram();
+        EXPECT_EQ (host().getSlotDaw (1, 1).get(), 5);
+        EXPECT_TRUE (host().saveSettings());
+        EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), 5);
+    }
+
+    // The per-user file was neither written nor touched.
+    juce::MemoryBlock userBytesNow;
+    ASSERT_TRUE (userSettingsFile().loadFileAsData (userBytesNow));
+    EXPECT_EQ (userBytesNow, userBytes);
+    EXPECT_EQ (userSettingsFile().getLastModificationTime(), userTime);
+
+    // A later run that had to use the per-user file wrote it anew: that is
+    // the newer file again, and the next start takes it.
+    restartProgram();
+    const auto commonFolder = commonSettingsFile().getParentDirectory();
+    ASSERT_TRUE (commonFolder.moveFileTo (commonFolder.getSiblingFile ("aside")));
+    ASSERT_TRUE (commonFolder.replaceWithText ("in the way"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 7);   // the per-user file, with the common one out of reach
+    setSlotDaw (host().getTree(), 0, 0, 8);
+    EXPECT_TRUE (host().saveSettings());
+    testing::internal::GetCapturedStderr();
+
+    restartProgram();
+    ASSERT_TRUE (commonFolder.deleteFile());
+    ASSERT_TRUE (commonFolder.getSiblingFile ("aside").moveFileTo (commonFolder));
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 8);
+    EXPECT_TRUE (host().saveSettings());
+    EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), 8);
+}
+
+namespace
+{
+    constexpr uid_t anotherUser = 12345;
+
+    int modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    }
+}
+
+// As root, a shared settings file that is a link, or another user's file, is
+// neither read nor written: the run says so once and keeps its settings in
+// root's own file. A per-user file of another user's is not read either.
+TEST_F (SettingsFileTest, ASettingsFileOfAnotherUserOrALinkIsNotRead)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user takes root";
+
+    const auto elsewhere = folder / "elsewhere.conf";
+
+    const struct { const char* name; std::function<bool()> plant; const char* why; } cases[] =
+    {
+        { "a link at the shared file's name", [&]
+          {
+              return writeOneModelFile (elsewhere, 6) && commonSettingsFile().getParentDirectory().createDirectory()
+                      && elsewhere.createSymbolicLink (commonSettingsFile(), true);
+          }, "it is a symbolic link" },
+        { "another user's shared file", [&]
+          {
+              return writeOneModelFile (commonSettingsFile(), 6)
+                      && lchown (commonSettingsFile().getFullPathName().toRawUTF8(), anotherUser, anotherUser) == 0;
+          }, "another user owns it" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        restartProgram();
+        commonSettingsFile().getParentDirectory().deleteRecursively();
+        elsewhere.deleteFile();
+        ASSERT_TRUE (writeFileOfCase (userSettingsFile(), { 5, Held::none, minutesAgo (60) }));
+        ASSERT_TRUE (c.plant());
+        juce::MemoryBlock plantedBytes;
+        ASSERT_TRUE (commonSettingsFile().loadFileAsData (plantedBytes));
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ (host().getSlotDaw (1, 1).get(), 5);
+        setSlotDaw (host().getTree(), 0, 0, 4);
+        EXPECT_TRUE (host().saveSettings());
+        const auto said = juce::String (testing::internal::GetCapturedStderr());
+
+        EXPECT_EQ (said, "The shared settings file " + commonSettingsFile().getFullPathName() + " is not root's alone ("
+                           + c.why + "): the settings are read from and saved in " + userSettingsFile().getFullPathName()
+                           + " instead.\n");
+        EXPECT_EQ (firstSlotDawIn (userSettingsFile()), 4);
+        juce::MemoryBlock bytesNow;
+        ASSERT_TRUE (commonSettingsFile().loadFileAsData (bytesNow));
+        EXPECT_EQ (bytesNow, plantedBytes);
+    }
+
+    // Another user's per-user file, newer than root's common one, is not
+    // taken; the save puts root's own file in its place.
+    restartProgram();
+    commonSettingsFile().deleteFile();
+    ASSERT_TRUE (writeFileOfCase (commonSettingsFile(), { 2, Held::none, minutesAgo (60) }));
+    ASSERT_TRUE (writeFileOfCase (userSettingsFile(), { 6, Held::none, minutesAgo (1) }));
+    ASSERT_EQ (lchown (userSettingsFile().getFullPathName().toRawUTF8(), anotherUser, anotherUser), 0);
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 2);
+}
+
+// The per-user folders are made for the user alone whatever the umask, and
+// ones that an earlier version left open to others become his alone again.
+TEST_F (SettingsFileTest, ThePerUserFoldersAreTheUsersAloneWhateverTheUmask)
+{
+    startFromOneModelSettings();
+    ASSERT_EQ (host().getTree().getNumChildren(), 1);
+
+    // The common folder is out of reach from now on: saves go to the user's.
+    const auto commonFolder = commonSettingsFile().getParentDirectory();
+    ASSERT_TRUE (commonFolder.deleteRecursively());
+    ASSERT_TRUE (commonFolder.replaceWithText ("in the way"));
+
+    const auto userFolder = SettingsLocation::getUserFolder();
+    const struct { mode_t umask; int earlierMode; } cases[] = { { 0, -1 }, { 002, -1 }, { 002, 0775 }, { 0, 0777 } };
+    testing::internal::CaptureStderr();
+    int daw = 1;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString ((int) c.umask) + " " + juce::String (c.earlierMode));
+        userFolder.deleteRecursively();
+
+        if (c.earlierMode >= 0)
+        {
+            ASSERT_TRUE (userSettingsFile().getParentDirectory().createDirectory());
+
+            for (auto f : { userFolder, userSettingsFile().getParentDirectory() })
+                ASSERT_EQ (chmod (f.getFullPathName().toRawUTF8(), (mode_t) c.earlierMode), 0);
+        }
+
+        setSlotDaw (host().getTree(), 0, 0, ++daw);   // a change to save
+        const auto old = umask (c.umask);
+        const auto saved = host().saveSettings();
+        umask (old);
+
+        EXPECT_TRUE (saved);
+        EXPECT_EQ (modeOf (userFolder), 0755);
+        EXPECT_EQ (modeOf (userSettingsFile().getParentDirectory()), 0755);
+        EXPECT_EQ (modeOf (userSettingsFile()) & 022, 0);
+    }
+
+    testing::internal::GetCapturedStderr();
+}
+
 //==============================================================================
 class MappingFileTest : public z9test::HostFixture {};
 

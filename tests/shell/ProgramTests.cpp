@@ -819,6 +819,186 @@ INSTANTIATE_TEST_SUITE_P (OtherUsersFolders, SharedFolderOfOthersTest, ::testing
                               return info.param == 0 ? "OwnedByAnotherUser" : "WritableByOthers";
                           });
 
+//==============================================================================
+// Whose settings a start reads, as users meet it: a clock that was wrong, a
+// user who cannot write root's shared file, a shared folder that an earlier
+// version left open to all with another user's link in it.
+namespace
+{
+    /** The one-model store with that DAW in the Z9-M's first slot. */
+    juce::ValueTree storeWithDaw (int daw)
+    {
+        auto store = storeIn (z9test::getOneModelSettingsFile()).createCopy();
+        store.getChild (0).getChild (0).setProperty (NsZ9m::Ids::current, daw, nullptr);
+        return store;
+    }
+
+    int dawIn (const juce::File& settings)
+    {
+        return (int) storeIn (settings).getChild (0).getChild (0).getProperty (NsZ9m::Ids::current, -1);
+    }
+
+    /** Puts that store into a settings file as a run's save does: every other
+        key the file holds stays. */
+    bool saveStoreAsARunDoes (const juce::File& settings, const juce::ValueTree& store)
+    {
+        juce::StringPairArray properties;
+
+        if (NsZ9m::SettingsStore::readFile (settings, properties).failed())
+            return false;
+
+        properties.set ("state", NsZ9m::TreeXmlWriter::toSingleLineText (store));
+        const auto bytes = NsZ9m::SettingsStore::makeFileBytes (properties);
+        return settings.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    bool giveTo (const juce::File& file, uid_t uid)
+    {
+        return lchown (file.getFullPathName().toRawUTF8(), uid, uid) == 0;
+    }
+
+    int modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    }
+}
+
+// Root's own file dated tomorrow, as a clock set wrong and then put right
+// leaves it, is newer than the shared one and is read once; the edit made
+// afterwards in the shared file is what every later start reads.
+TEST_F (ProgramTest, AFileDatedInTheFutureWinsOnceAndNeverOverTheEditsThatFollow)
+{
+    const auto userFile = scratch.getHome().getChildFile ("VorlixSound/Z9M/Z9M.conf");
+    ASSERT_TRUE (writeStore (settingsFile, storeWithDaw (3), false));
+    ASSERT_TRUE (writeStore (userFile, storeWithDaw (7), false));
+    const auto now = juce::Time::getCurrentTime();
+    ASSERT_TRUE (settingsFile.setLastModificationTime (now - juce::RelativeTime::hours (1)));
+    ASSERT_TRUE (userFile.setLastModificationTime (now + juce::RelativeTime::days (1)));
+    juce::MemoryBlock userBytes;
+    ASSERT_TRUE (userFile.loadFileAsData (userBytes));
+
+    {
+        z9test::ProgramRun run (scratch, display.getName());
+        EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+        EXPECT_EQ (dawIn (settingsFile), 7);
+    }
+
+    // The user's edit, saved in the shared file.
+    ASSERT_TRUE (saveStoreAsARunDoes (settingsFile, storeWithDaw (5)));
+
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE (start);
+        z9test::ProgramRun run (scratch, display.getName());
+        EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+        EXPECT_FALSE (run.getOutput().contains ("settings")) << run.getOutput();
+        EXPECT_EQ (dawIn (settingsFile), 5);
+    }
+
+    juce::MemoryBlock userBytesNow;
+    ASSERT_TRUE (userFile.loadFileAsData (userBytesNow));
+    EXPECT_EQ (userBytesNow, userBytes);
+}
+
+// A user who cannot write root's shared file keeps his own store, however
+// much newer root's file is.
+TEST_F (ProgramTest, AUserWhoCannotWriteTheSharedFileReadsHisOwn)
+{
+    const auto whyNot = prepareRunAsNobody();
+
+    if (whyNot.isNotEmpty())
+        GTEST_SKIP() << whyNot;
+
+    ASSERT_TRUE (writeStore (settingsFile, storeWithDaw (3), false));
+    const auto userFile = nobodysHome().getChildFile ("VorlixSound/Z9M/Z9M.conf");
+    ASSERT_TRUE (writeStore (userFile, storeWithDaw (7), true));   // in a form the quit rewrites
+
+    for (auto f = userFile; f != nobodysHome(); f = f.getParentDirectory())
+        ASSERT_TRUE (giveTo (f, nobody)) << f.getFullPathName();
+
+    ASSERT_TRUE (userFile.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+    juce::MemoryBlock sharedBytes;
+    ASSERT_TRUE (settingsFile.loadFileAsData (sharedBytes));
+
+    z9test::ProgramRun run (scratch, display.getName());
+    run.runAsUser (nobody, nobody, nobodysHome());
+    EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+    expectCleanEnd (run.getOutput());
+    EXPECT_FALSE (run.getOutput().contains ("not saved")) << run.getOutput();
+
+    EXPECT_EQ (dawIn (userFile), 7);
+    juce::StringPairArray properties;
+    ASSERT_TRUE (NsZ9m::SettingsStore::readFile (userFile, properties).wasOk());
+    EXPECT_FALSE (properties["state"].contains ("\n")) << "written by the program";
+    juce::MemoryBlock sharedBytesNow;
+    ASSERT_TRUE (settingsFile.loadFileAsData (sharedBytesNow));
+    EXPECT_EQ (sharedBytesNow, sharedBytes);
+}
+
+// Shared folders that an earlier version left open to all (0777), with
+// another user's link at the settings file's name aimed at a private file of
+// the user's: the user's run writes nothing through it, keeps his edit in his
+// own file and says why; his own folders, which an earlier version made under
+// his umask 002, become his alone.
+TEST_F (ProgramTest, AnotherUsersLinkInSharedFoldersOpenToAllIsNeverWrittenThrough)
+{
+    const auto whyNot = prepareRunAsNobody();
+
+    if (whyNot.isNotEmpty())
+        GTEST_SKIP() << whyNot;
+
+    const auto maker = scratch.getVar().getChildFile ("VorlixSound");
+
+    for (auto f : { maker, settingsFile.getParentDirectory() })
+        ASSERT_EQ (chmod (f.getFullPathName().toRawUTF8(), 0777), 0);
+
+    const auto privateFile = nobodysHome().getChildFile ("private");
+    ASSERT_TRUE (privateFile.replaceWithText ("nobody's own"));
+    ASSERT_TRUE (giveTo (privateFile, nobody));
+    ASSERT_EQ (chmod (privateFile.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (settingsFile.deleteFile());
+    ASSERT_TRUE (privateFile.createSymbolicLink (settingsFile, true));
+    ASSERT_TRUE (giveTo (settingsFile, 12345));
+
+    const auto userFolder = nobodysHome().getChildFile ("VorlixSound");
+    const auto userFile = userFolder.getChildFile ("Z9M/Z9M.conf");
+    ASSERT_TRUE (writeStore (userFile, storeWithDaw (7), true));   // in a form the quit rewrites
+
+    for (auto f = userFile; f != nobodysHome(); f = f.getParentDirectory())
+        ASSERT_TRUE (giveTo (f, nobody)) << f.getFullPathName();
+
+    for (auto f : { userFolder, userFile.getParentDirectory() })
+        ASSERT_EQ (chmod (f.getFullPathName().toRawUTF8(), 0775), 0);
+
+    z9test::ProgramRun run (scratch, display.getName());
+    run.runAsUser (nobody, nobody, nobodysHome());
+    run.setUmask (002);
+    EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+    expectCleanEnd (run.getOutput());
+
+    const auto line = "The shared folder /var/VorlixSound is not root's or yours alone (others may write in it): "
+                      "the settings are read from and saved in " + userFile.getFullPathName() + " instead.";
+    EXPECT_EQ (countOf (run.getOutput(), line), 1) << run.getOutput();
+    EXPECT_EQ (countOf (run.getOutput(), "settings"), 1) << run.getOutput();
+
+    // Nothing went through the link, which stays as it was.
+    EXPECT_EQ (privateFile.loadFileAsString(), "nobody's own");
+    EXPECT_TRUE (settingsFile.isSymbolicLink());
+    EXPECT_EQ (settingsFile.getLinkedTarget(), privateFile);
+
+    // The store went to the user's own file, in folders of his alone.
+    EXPECT_EQ (dawIn (userFile), 7);
+    juce::StringPairArray properties;
+    ASSERT_TRUE (NsZ9m::SettingsStore::readFile (userFile, properties).wasOk());
+    EXPECT_FALSE (properties["state"].contains ("\n")) << "written by the program";
+
+    for (auto f : { userFolder, userFile.getParentDirectory() })
+        EXPECT_EQ (modeOf (f), 0755) << f.getFullPathName();
+
+    EXPECT_EQ (modeOf (userFile) & 022, 0);
+}
+
 // With umask 000, the folders the program makes for all users are still
 // writable by their owner alone.
 TEST_F (ProgramWithoutSettingsTest, TheSharedFoldersAreMade0755WhateverTheUmask)
