@@ -155,6 +155,16 @@ namespace
         juce::String describe() const      { return juce::String::fromUTF8 (path().c_str()); }
     };
 
+    /** Whether a link may be followed, by the rule the system itself follows
+        links by (fs.protected_symlinks): in a sticky folder that everyone may
+        write in, anyone may have put any link, so only one of this user's own
+        or of the folder's owner is followed there. */
+    bool mayFollowLink (const struct stat& link, const struct stat& folder)
+    {
+        const auto everyonesFolder = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+        return ! everyonesFolder || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+    }
+
     juce::Result resolve (const juce::File& target, ResolvedTarget& resolved)
     {
         if (target == juce::File())
@@ -182,19 +192,29 @@ namespace
                                            + describeError (errno) + ")");
 
             resolved = { real.get(), name };
-            const auto full = resolved.path();
+            const auto full = juce::String::fromUTF8 (resolved.path().c_str());
 
-            struct stat info {};
+            // The folder, the link and the link's text are all looked at
+            // through one descriptor, so they are of one and the same folder.
+            // Whatever cannot be looked at here, write() finds and reports.
+            Descriptor dir (::open (resolved.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            struct stat info {}, folderInfo {};
 
-            if (::lstat (full.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            if (dir.fd < 0 || ::fstatat (dir.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISLNK (info.st_mode))
                 return juce::Result::ok();
+
+            if (::fstat (dir.fd, &folderInfo) != 0)
+                return juce::Result::fail ("Could not write " + full + ": its folder cannot be used (" + describeError (errno) + ")");
+
+            if (! mayFollowLink (info, folderInfo))
+                return juce::Result::fail ("Could not write " + full + ": it is a link of another user's in a folder that everyone may write in");
 
             // A link: its target may be anywhere, and missing (then it is made).
             std::string text (PATH_MAX, '\0');
-            const auto length = ::readlink (full.c_str(), text.data(), text.size());
+            const auto length = ::readlinkat (dir.fd, name.c_str(), text.data(), text.size());
 
             if (length <= 0 || (size_t) length >= text.size())
-                return juce::Result::fail ("Could not write " + juce::String (full) + ": its link cannot be read");
+                return juce::Result::fail ("Could not write " + full + ": its link cannot be read");
 
             text.resize ((size_t) length);
             path = text.front() == '/' ? text : resolved.folder + "/" + text;

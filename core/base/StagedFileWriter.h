@@ -34,12 +34,19 @@ public:
     /** Writes the bytes to target as described above.
 
         Saving over a symbolic link writes the file at the end of its chain of
-        links, and the links stay. Saving over an existing file keeps its mode
-        (and, where this user may set them, its owner and group); a new file
-        gets 0644 less the process's umask. An existing file that this user may
-        not write, or a folder in the target's place, is refused; a FIFO,
-        socket or device there is never opened, but replaced like a missing
-        file.
+        links, and the links stay. At each link of the chain that lies in a
+        sticky folder that everyone may write in (as /tmp), the link is
+        followed only when it is this user's own or the folder owner's, as the
+        system itself follows links there: anyone may have put any other link
+        there. Otherwise nothing at all is written or removed, and the result
+        says so: "Could not write /tmp/x.ostrik: it is a link of another
+        user's in a folder that everyone may write in".
+
+        Saving over an existing file keeps its mode (and, where this user may
+        set them, its owner and group); a new file gets 0644 less the
+        process's umask. An existing file that this user may not write, or a
+        folder in the target's place, is refused; a FIFO, socket or device
+        there is never opened, but replaced like a missing file.
 
         The result's message says what failed and why, e.g.
         "Could not write /a/b.ostrik: No space left on device". Only when the
@@ -66,10 +73,11 @@ public:
                                           int* descriptor = nullptr);
 
     /** Creates a staged copy's file for target, as write() does: in the folder
-        of the file that target's links end at, under the staged-copy name
-        pattern above. Removing it is the caller's job. The settings' start-up
-        probe uses this, so that a probe that a killed run left is cleared
-        like any other leftover.
+        of the file that target's links end at (followed, or refused, as
+        write() follows or refuses them), under the staged-copy name pattern
+        above. Removing it is the caller's job. The settings' start-up probe
+        uses this, so that a probe that a killed run left is cleared like any
+        other leftover.
     */
     static juce::Result createStagedCopy (const juce::File& target, juce::File& created,
                                           int* descriptor = nullptr);

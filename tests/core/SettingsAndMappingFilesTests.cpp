@@ -13,6 +13,8 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
 
 using namespace NsZ9m;
 using z9test::contentOf;
@@ -727,6 +729,74 @@ TEST_F (MappingFileTest, APrivateFileStaysPrivateAndALinkStaysALink)
     host().getStore().getControl (7, 1, 1).setProperty (Ids::name, "Changed", nullptr);
     ASSERT_TRUE (host().loadMappingFile (real).wasOk());
     EXPECT_EQ (host().getStore().getControl (7, 1, 1).getProperty (Ids::name).toString(), "Through the link");
+}
+
+TEST_F (MappingFileTest, ALinkOfAnotherUsersInAFolderEveryoneMayWriteInIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other users are made with lchown, which needs root";
+
+    keepFirstModels (1);
+    const auto privateFile = folder / "private/secret";
+    ASSERT_TRUE (privateFile.getParentDirectory().createDirectory());
+    constexpr uid_t root = 0, other = 4242, third = 4343;
+
+    // a chain of links, each "x.ostrik" in a folder of its own like /tmp
+    // (sticky, everyone may write in), the last one to the user's private file
+    struct Hop { uid_t folderOwner, linkOwner; };
+
+    const std::tuple<const char*, std::vector<Hop>, bool> cases[] = {
+        { "another user's link",                    { { root, other } },                  false },
+        { "the user's own link",                    { { root, root } },                   true },
+        { "the folder owner's link",                { { third, third } },                 true },
+        { "the user's own link to another user's",  { { root, root }, { root, other } },  false },
+    };
+
+    for (auto& [what, hops, followed] : cases)
+    {
+        SCOPED_TRACE (what);
+        privateFile.replaceWithText ("private");
+        ASSERT_EQ (::chmod (privateFile.getFullPathName().toRawUTF8(), 0600), 0);
+
+        const z9test::TempFolder chain (folder.get());
+        std::vector<std::pair<juce::File, juce::File>> links;   // each link and what it points at
+        auto next = privateFile;
+
+        for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop)
+        {
+            const auto shared = chain / juce::String ((int) links.size());
+            const auto link = shared.getChildFile ("x.ostrik");
+            ASSERT_TRUE (shared.createDirectory());
+            ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 01777), 0);
+            ASSERT_EQ (::chown (shared.getFullPathName().toRawUTF8(), hop->folderOwner, 0), 0);
+            ASSERT_EQ (::symlink (next.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+            ASSERT_EQ (::lchown (link.getFullPathName().toRawUTF8(), hop->linkOwner, 0), 0);
+            links.push_back ({ link, next });
+            next = link;
+        }
+
+        const auto result = host().saveMappingFile (next);
+
+        for (auto& [link, pointsAt] : links)
+        {
+            EXPECT_TRUE (link.isSymbolicLink());
+            EXPECT_EQ (link.getLinkedTarget(), pointsAt);
+            EXPECT_EQ (namesIn (link.getParentDirectory()), juce::StringArray ("x.ostrik"));
+        }
+
+        EXPECT_EQ (namesIn (privateFile.getParentDirectory()), juce::StringArray ("secret"));
+
+        if (followed)
+        {
+            EXPECT_TRUE (result.wasOk());
+            EXPECT_TRUE (host().loadMappingFile (privateFile).wasOk());
+        }
+        else
+        {
+            EXPECT_EQ (result.getErrorMessage(), "Failed to write mapping file");
+            EXPECT_EQ (privateFile.loadFileAsString(), "private");
+        }
+    }
 }
 
 TEST_F (SettingsFileTest, TheNextSaveRemovesWhatAKilledSaveLeft)

@@ -2,9 +2,14 @@
 #include "tests/support/FolderContents.h"
 #include "tests/support/ScopedTmpfs.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/BoundedWait.h"
 #include <gtest/gtest.h>
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace NsZ9m;
@@ -48,6 +53,85 @@ namespace
 
         mode_t previous;
     };
+
+    /** Writes the bytes to target, then creates a staged copy of it (removed
+        again), in a child process that runs as the user uid, with the group
+        of that number and no other groups. Returns the two results, one a
+        line: "ok" or the failure's message; or why there are none. */
+    juce::String writeAsUser (uid_t uid, const juce::File& target, const juce::MemoryBlock& bytes)
+    {
+        int pipe[2];
+
+        if (::pipe2 (pipe, O_CLOEXEC) != 0)
+            return "no pipe";
+
+        const auto pid = ::fork();
+
+        if (pid == 0)
+        {
+            std::string said = "cannot become the user";
+
+            if (::setgroups (0, nullptr) == 0 && ::setresgid (uid, uid, uid) == 0 && ::setresuid (uid, uid, uid) == 0)
+            {
+                const auto describe = [] (const juce::Result& r) { return r.wasOk() ? juce::String ("ok") : r.getErrorMessage(); };
+                const auto written = StagedFileWriter::write (target, bytes);
+                juce::File copy;
+                const auto created = StagedFileWriter::createStagedCopy (target, copy);
+
+                if (created.wasOk())
+                    ::unlink (copy.getFullPathName().toRawUTF8());
+
+                said = (describe (written) + "\n" + describe (created)).toStdString();
+            }
+
+            // what it says is short: it fits into the pipe before anyone reads
+            (void) ::write (pipe[1], said.data(), said.size());
+            ::_exit (0);
+        }
+
+        ::close (pipe[1]);
+        int status = 0;
+        const auto ended = pid > 0 && z9test::waitUntil ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; });
+
+        if (pid > 0 && ! ended)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, &status, 0);
+        }
+
+        std::string said;
+        char buffer[4096];
+
+        for (ssize_t n; (n = ::read (pipe[0], buffer, sizeof (buffer))) > 0;)
+            said.append (buffer, (size_t) n);
+
+        ::close (pipe[0]);
+        return ended ? juce::String::fromUTF8 (said.c_str()) : juce::String ("the child process did not end");
+    }
+
+    /** Lets every user reach folder's content: it and the folders above it
+        up to this test process's own temporary folder get search permission
+        for others. Returns false when a folder above those does not let
+        them through. */
+    bool letOthersReach (const juce::File& folder)
+    {
+        const auto processFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+        for (auto f = folder; f.getParentDirectory() != f; f = f.getParentDirectory())
+        {
+            struct stat info {};
+
+            if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
+                return false;
+
+            if (f == processFolder || f.isAChildOf (processFolder))
+                ::chmod (f.getFullPathName().toRawUTF8(), (info.st_mode & 07777) | S_IXOTH);
+            else if ((info.st_mode & S_IXOTH) == 0)
+                return false;
+        }
+
+        return true;
+    }
 
     class StagedFileWriterTest : public ::testing::Test
     {
@@ -174,6 +258,52 @@ TEST_F (StagedFileWriterTest, AFolderOrALinkLoopIsRefusedAndLeftAsItWas)
         ::chmod (readOnly.getFullPathName().toRawUTF8(), 0444);
         EXPECT_TRUE (StagedFileWriter::write (readOnly, bytesOf (10, 'r')).getErrorMessage().endsWith ("it is read-only"));
         EXPECT_EQ (readOnly.loadFileAsString(), "keep");
+    }
+}
+
+TEST_F (StagedFileWriterTest, AUserFollowsOnlyHisOwnAndTheFolderOwnersLinksInAFolderEveryoneMayWriteIn)
+{
+    // as a user without root, in a folder like /tmp: root's, sticky, and
+    // everyone may write in it; the link points at the user's private file
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running as another user needs root";
+
+    ASSERT_TRUE (letOthersReach (folder.get())) << "another user cannot reach " << folder.get().getFullPathName();
+    constexpr uid_t user = 65534, root = 0, third = 4242;
+
+    const auto home = folder / "home", shared = folder / "shared";
+    ASSERT_TRUE (home.createDirectory() && shared.createDirectory());
+    ASSERT_EQ (::chown (home.getFullPathName().toRawUTF8(), user, user), 0);
+    ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 01777), 0);
+    const auto secret = home.getChildFile ("secret");
+    const auto link = shared.getChildFile ("x.ostrik");
+
+    const std::tuple<const char*, uid_t, bool> cases[] = {
+        { "a third user's link",        third, false },
+        { "the folder owner's link",    root,  true },
+        { "the user's own link",        user,  true },
+    };
+
+    for (auto& [what, linkOwner, followed] : cases)
+    {
+        SCOPED_TRACE (what);
+        secret.replaceWithText ("private");
+        ASSERT_EQ (::chown (secret.getFullPathName().toRawUTF8(), user, user), 0);
+        ASSERT_EQ (::chmod (secret.getFullPathName().toRawUTF8(), 0600), 0);
+        link.deleteFile();
+        ASSERT_TRUE (makeLink (link, secret.getFullPathName()));
+        ASSERT_EQ (::lchown (link.getFullPathName().toRawUTF8(), linkOwner, linkOwner), 0);
+
+        const auto said = writeAsUser (user, link, bytesOf (100, 'u'));
+        const auto refusal = "Could not write " + link.getFullPathName()
+                              + ": it is a link of another user's in a folder that everyone may write in";
+
+        EXPECT_EQ (said, followed ? juce::String ("ok\nok") : refusal + "\n" + refusal);
+        EXPECT_EQ (contentOf (secret), followed ? bytesOf (100, 'u') : juce::MemoryBlock ("private", 7));
+        EXPECT_TRUE (isLink (link));
+        EXPECT_EQ (link.getLinkedTarget(), secret);
+        EXPECT_EQ (namesIn (shared), juce::StringArray ("x.ostrik"));
+        EXPECT_EQ (namesIn (home), juce::StringArray ("secret"));
     }
 }
 

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace NsZ9m;
 using z9test::ScriptedDialogs;
@@ -733,6 +735,33 @@ TEST_F (MainCompTest, SaveFileOnAFullDiskSaysSoAndKeepsTheOldFile)
     EXPECT_TRUE (dialogs.allAnswersUsed());
 
     EXPECT_EQ (z9test::contentOf (file), old);
+}
+
+TEST_F (MainCompTest, SaveFileToAnotherUsersLinkInAFolderEveryoneMayWriteInSaysSoAndWritesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user's is made with lchown, which needs root";
+
+    // in a folder like /tmp, another user's link to the user's private file
+    const auto secret = folder / "secret", shared = folder / "shared", link = shared.getChildFile ("x.ostrik");
+    secret.replaceWithText ("private");
+    ASSERT_EQ (::chmod (secret.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (shared.createDirectory());
+    ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 01777), 0);
+    ASSERT_EQ (::symlink (secret.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::lchown (link.getFullPathName().toRawUTF8(), 4242, 4242), 0);
+
+    showPage();
+    ScriptedDialogs dialogs;
+    dialogs.answerFile (link).answerBox (0);
+    page->getSaveFileButton().triggerClick();
+    z9test::drainMessageLoop();
+
+    EXPECT_EQ (dialogs.getMessages(), juce::StringArray ("Error: Failed to write mapping file"));
+    EXPECT_TRUE (dialogs.allAnswersUsed());
+    EXPECT_EQ (secret.loadFileAsString(), "private");
+    EXPECT_EQ (link.getLinkedTarget(), secret);
+    EXPECT_EQ (z9test::namesIn (shared), juce::StringArray ("x.ostrik"));
 }
 
 TEST_F (MainCompTest, LoadFileReplacesTheStoreMarksEverySlotAndRebuilds)
