@@ -145,6 +145,19 @@ namespace
         return isUniqueName (name, stagedPrefix (targetName), stagedSuffix);
     }
 
+    /** Whether name is that of a staged copy of any target: "." + 1 to
+        maxNameBytesInStagedName bytes + "." + the random part + the suffix. */
+    bool isAnyStagedName (const std::string& name)
+    {
+        const auto tail = (size_t) StagedFileWriter::randomDigits + std::strlen (stagedSuffix);
+
+        if (name.size() < 3 + tail || name.size() > 2 + maxNameBytesInStagedName + tail || name.front() != '.')
+            return false;
+
+        const auto prefixLength = name.size() - tail;
+        return name[prefixLength - 1] == '.' && isUniqueName (name, name.substr (0, prefixLength), stagedSuffix);
+    }
+
     /** Where a write to a path lands: the real folder (no links in its path)
         and the name in it, after following every link at the name. */
     struct ResolvedTarget
@@ -430,7 +443,8 @@ juce::Result StagedFileWriter::write (const juce::File& target, const void* data
     if (exists && ::faccessat (dir.fd, resolved.name.c_str(), W_OK, AT_EACCESS) != 0)
         return fail (errno == EACCES ? juce::String ("it is read-only") : describeError (errno));
 
-    removeLeftoversIn (dir.fd, [&resolved] (const std::string& name) { return isStagedName (name, resolved.name); });
+    // What killed saves left in this folder, whatever their targets' names.
+    removeLeftoversIn (dir.fd, isAnyStagedName);
 
     std::string stagedName;
     Descriptor staged;
@@ -571,7 +585,7 @@ int StagedFileWriter::removeLeftovers (const juce::File& target)
     if (resolve (target, resolved).failed() || openFolder (resolved.folder, dir).failed())
         return 0;
 
-    return removeLeftoversIn (dir.fd, [&resolved] (const std::string& name) { return isStagedName (name, resolved.name); });
+    return removeLeftoversIn (dir.fd, isAnyStagedName);
 }
 
 int StagedFileWriter::removeLeftoversNamed (const juce::File& folder, const std::function<bool (const juce::String&)>& isLeftover)

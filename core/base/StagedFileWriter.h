@@ -21,12 +21,19 @@ namespace NsZ9m
     bits from the system's random source: nobody can plant a link or a file at
     the name first, and nobody can read it while it is being written.
 
-    A staged copy is named after its target: "." + the target's name + "." +
-    32 hex digits + ".staged". A run that was killed during a save leaves one
-    behind; the next write() to that target removes such leftovers (regular
-    files owned by this user only; a link of that name is never followed).
+    A staged copy is named after its target: "." + the target's name (cut to
+    150 bytes at the most) + "." + 32 lower-case hex digits + ".staged". A run
+    that was killed during a save leaves one behind; the next write() into that
+    folder, to whatever name, removes every such leftover: the regular files
+    that this user owns and whose names have exactly that shape. Another
+    user's file, a link of such a name (and what it points at) or a folder is
+    never touched.
 
-    Any thread; the functions keep no state. Unix only.
+    Any thread, as the functions keep no state; but as a write removes this
+    user's staged copies in its folder, two writes into one folder must not
+    run at the same time (each could remove the other's copy, which then
+    fails). This program makes all its writes on the message thread, one
+    after another. Unix only.
 */
 class StagedFileWriter
 {
@@ -89,9 +96,9 @@ public:
     */
     static juce::Result createExclusively (const juce::File& file, int* descriptor = nullptr);
 
-    /** Removes the staged copies of target (after its links, as write() sees
-        it) that a killed run left in its folder; returns how many. write()
-        calls this itself.
+    /** Removes the staged copies, of any target, that killed runs of this
+        user's left in the folder of target (after its links, as write() sees
+        it); returns how many. write() does the same itself.
     */
     static int removeLeftovers (const juce::File& target);
 

@@ -806,10 +806,11 @@ TEST_F (SettingsFileTest, TheNextSaveRemovesWhatAKilledSaveLeft)
     ASSERT_TRUE (commonSettingsFile().getParentDirectory().createDirectory());
 
     // each save route, killed with SIGKILL while its staged copy is written,
-    // then saved again
+    // then saved again; or another name saved in that folder
     const std::pair<juce::File, std::function<void()>> routes[] = {
         { commonSettingsFile(), [&] { setSlotDaw (host().getTree(), 0, 2, 4); host().saveSettings(); } },
         { mapping, [&] { ASSERT_TRUE (host().saveMappingFile (mapping).wasOk()); } },
+        { mapping, [&] { ASSERT_TRUE (host().saveMappingFile (folder / "another.ostrik").wasOk()); } },
     };
 
     for (auto& [target, save] : routes)

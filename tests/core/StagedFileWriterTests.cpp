@@ -449,51 +449,59 @@ TEST_F (StagedFileWriterTest, UniqueFilesAreNewPrivateAndNamedAtRandom)
     EXPECT_TRUE (StagedFileWriter::createUniqueFile (folder / "missing", "w-", "", created).failed());
 }
 
-TEST_F (StagedFileWriterTest, OnlyThisUsersOwnStagedFilesCountAsLeftovers)
+TEST_F (StagedFileWriterTest, AWriteRemovesTheUsersOwnStagedCopiesOfAnyNameInItsFolderAndNothingElse)
 {
-    const auto target = folder / "map.ostrik";
-    target.replaceWithText ("current");
-
-    // two real staged copies, as killed runs leave them
-    juce::File left1, left2;
-    ASSERT_TRUE (StagedFileWriter::createStagedCopy (target, left1).wasOk());
-    ASSERT_TRUE (StagedFileWriter::createStagedCopy (target, left2).wasOk());
-    left1.replaceWithText ("half a mapp");
-    EXPECT_TRUE (StagedFileWriter::isStagedCopyName (left1.getFileName(), "map.ostrik"));
-
-    // and names like theirs that are not the program's own leftovers
-    const auto stagedName = [&] (const juce::String& digits) { return ".map.ostrik." + digits + ".staged"; };
     const auto digits = juce::String::repeatedString ("0123456789abcdef", 2);
+    const auto staged = [&] (const juce::String& name) { return "." + name + "." + digits + ".staged"; };
     const auto victim = folder / "victim";
     victim.replaceWithText ("secret");
 
-    const auto link = folder / stagedName (digits.replaceCharacter ('0', '1'));
-    ASSERT_TRUE (makeLink (link, victim.getFullPathName()));
-    ASSERT_TRUE ((folder / stagedName (digits.replaceCharacter ('0', '2'))).createDirectory());
-    (folder / stagedName (digits.dropLastCharacters (1))).replaceWithText ("31 digits");
-    (folder / stagedName (digits.toUpperCase())).replaceWithText ("upper case");
-    (folder / (stagedName (digits) + ".bak")).replaceWithText ("other suffix");
-    (folder / (".other.ostrik." + digits + ".staged")).replaceWithText ("another target's");
+    enum Kind { file, link, subfolder };
+    const auto me = ::geteuid(), other = (uid_t) 4242;
 
-    if (::geteuid() == 0)
+    // what a killed save of any name leaves goes; nothing else does
+    const std::tuple<juce::String, Kind, uid_t, bool> planted[] = {
+        { staged ("map.ostrik"),                            file,      me,    true },
+        { staged ("a"),                                     file,      me,    true },
+        { staged (juce::String::repeatedString ("n", 150)), file,      me,    true },
+        { staged (juce::String::repeatedString ("l", 151)), file,      me,    false },
+        { staged (""),                                      file,      me,    false },
+        { staged ("theirs"),                                file,      other, false },
+        { staged ("link"),                                  link,      me,    false },
+        { staged ("folder"),                                subfolder, me,    false },
+        { ".x." + digits.dropLastCharacters (1) + ".staged", file,     me,    false },
+        { ".x." + digits.toUpperCase() + ".staged",         file,      me,    false },
+        { "x." + digits + ".staged",                        file,      me,    false },
+        { staged ("x") + ".bak",                            file,      me,    false },
+        { ".x." + digits + ".stage",                        file,      me,    false },
+    };
+
+    juce::StringArray expected ("other.ostrik", "victim");
+
+    for (auto& [name, kind, owner, removed] : planted)
     {
-        const auto others = folder / stagedName (digits.replaceCharacter ('0', '3'));
-        others.replaceWithText ("another user's");
-        ASSERT_EQ (::chown (others.getFullPathName().toRawUTF8(), 4242, 4242), 0);
+        if (owner != me && me != 0)
+            continue;   // only root can give a file to another user
+
+        const auto made = folder / name;
+        ASSERT_TRUE (kind == link ? makeLink (made, victim.getFullPathName())
+                                  : kind == subfolder ? made.createDirectory().wasOk()
+                                                      : made.replaceWithText ("half a mapp")) << name;
+        ASSERT_EQ (::lchown (made.getFullPathName().toRawUTF8(), owner, owner), 0) << name;
+
+        if (! removed)
+            expected.add (name);
     }
 
-    auto expected = namesIn (folder.get());
-    expected.removeString (left1.getFileName());
-    expected.removeString (left2.getFileName());
-
-    EXPECT_EQ (StagedFileWriter::removeLeftovers (target), 2);
+    expected.sort (false);
+    ASSERT_TRUE (StagedFileWriter::write (folder / "other.ostrik", bytesOf (10, 'w')).wasOk());
     EXPECT_EQ (namesIn (folder.get()), expected);
-    EXPECT_TRUE (isLink (link));
+    EXPECT_TRUE (isLink (folder / staged ("link")));
     EXPECT_EQ (victim.loadFileAsString(), "secret");
 
-    // a write clears them too
-    ASSERT_TRUE (StagedFileWriter::createStagedCopy (target, left1).wasOk());
-    ASSERT_TRUE (StagedFileWriter::write (target, bytesOf (10, 'w')).wasOk());
+    // a staged copy as one is made, of yet another name, is one too
+    juce::File copy;
+    ASSERT_TRUE (StagedFileWriter::createStagedCopy (folder / "settings", copy).wasOk());
+    EXPECT_EQ (StagedFileWriter::removeLeftovers (folder / "other.ostrik"), 1);
     EXPECT_EQ (namesIn (folder.get()), expected);
-    EXPECT_EQ (contentOf (target), bytesOf (10, 'w'));
 }
