@@ -159,7 +159,8 @@ namespace
     }
 
     /** Where a write to a path lands: the real folder (no links in its path)
-        and the name in it, after following every link at the name. */
+        and the name in it, after following every link at the name (unless
+        the link at the name is to be replaced). */
     struct ResolvedTarget
     {
         std::string folder, name;
@@ -178,7 +179,7 @@ namespace
         return ! everyonesFolder || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
     }
 
-    juce::Result resolve (const juce::File& target, ResolvedTarget& resolved)
+    juce::Result resolve (const juce::File& target, ResolvedTarget& resolved, bool followLinkAtName)
     {
         if (target == juce::File())
             return juce::Result::fail ("No file was given");
@@ -205,6 +206,10 @@ namespace
                                            + describeError (errno) + ")");
 
             resolved = { real.get(), name };
+
+            if (! followLinkAtName)
+                return juce::Result::ok();
+
             const auto full = juce::String::fromUTF8 (resolved.path().c_str());
 
             // The folder, the link and the link's text are all looked at
@@ -403,18 +408,18 @@ namespace
 }
 
 //==============================================================================
-juce::Result StagedFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes)
+juce::Result StagedFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes, Options options)
 {
-    return write (target, bytes.getData(), bytes.getSize());
+    return write (target, bytes.getData(), bytes.getSize(), options);
 }
 
-juce::Result StagedFileWriter::write (const juce::File& target, const void* data, size_t numBytes)
+juce::Result StagedFileWriter::write (const juce::File& target, const void* data, size_t numBytes, Options options)
 {
     jassert (data != nullptr || numBytes == 0);   // pass the bytes to write, or none
 
     ResolvedTarget resolved;
 
-    if (auto r = resolve (target, resolved); r.failed())
+    if (auto r = resolve (target, resolved, ! options.replaceLinkAtName); r.failed())
         return r;
 
     const auto fail = [&resolved] (const juce::String& why)
@@ -436,8 +441,9 @@ juce::Result StagedFileWriter::write (const juce::File& target, const void* data
     if (found && S_ISDIR (old.st_mode))
         return fail ("it is a folder");
 
-    // A FIFO, socket or device in the file's place is never opened: the new
-    // file takes its name, like a file of its own.
+    // A FIFO, socket or device in the file's place is never opened, nor a
+    // link that is to be replaced: the new file takes its name, like a file
+    // of its own.
     const auto exists = found && S_ISREG (old.st_mode);
 
     if (exists && ::faccessat (dir.fd, resolved.name.c_str(), W_OK, AT_EACCESS) != 0)
@@ -473,7 +479,10 @@ juce::Result StagedFileWriter::write (const juce::File& target, const void* data
                 (void) ::fchown (staged.fd, (uid_t) -1, old.st_gid);
     }
 
-    const auto mode = exists ? (mode_t) (old.st_mode & 0777) : (mode_t) (0644 & ~currentUmask());
+    auto mode = exists ? (mode_t) (old.st_mode & 0777) : (mode_t) (0644 & ~currentUmask());
+
+    if (options.notWritableByOthers)
+        mode = exists ? (mode_t) (mode & ~(mode_t) (S_IWGRP | S_IWOTH)) : (mode_t) 0644;
 
     if (::fchmod (staged.fd, mode) != 0)
         return abandon ("its mode cannot be set: " + describeError (errno));
@@ -529,7 +538,8 @@ juce::Result StagedFileWriter::createUniqueFile (const juce::File& folder, const
     return juce::Result::ok();
 }
 
-juce::Result StagedFileWriter::createStagedCopy (const juce::File& target, juce::File& created, int* descriptor)
+juce::Result StagedFileWriter::createStagedCopy (const juce::File& target, juce::File& created, int* descriptor,
+                                                 Options options)
 {
     created = juce::File();
 
@@ -538,7 +548,7 @@ juce::Result StagedFileWriter::createStagedCopy (const juce::File& target, juce:
 
     ResolvedTarget resolved;
 
-    if (auto r = resolve (target, resolved); r.failed())
+    if (auto r = resolve (target, resolved, ! options.replaceLinkAtName); r.failed())
         return r;
 
     Descriptor file;
@@ -582,7 +592,7 @@ int StagedFileWriter::removeLeftovers (const juce::File& target)
     ResolvedTarget resolved;
     Descriptor dir;
 
-    if (resolve (target, resolved).failed() || openFolder (resolved.folder, dir).failed())
+    if (resolve (target, resolved, true).failed() || openFolder (resolved.folder, dir).failed())
         return 0;
 
     return removeLeftoversIn (dir.fd, isAnyStagedName);

@@ -38,32 +38,58 @@ namespace NsZ9m
 class StagedFileWriter
 {
 public:
+    /** How write() and createStagedCopy() treat a link at the target's name,
+        and the mode of the file written. The defaults suit a file that the
+        user names, such as a mapping file.
+    */
+    struct Options
+    {
+        // A constructor of its own lets `Options = {}` be a default argument
+        // of the functions below, inside this class.
+        Options() noexcept {}
+
+        /** A symbolic link at the target's name is not followed: the staged
+            copy is made in the name's own folder and renamed over the link,
+            which the file then replaces. What the link pointed at stays byte
+            for byte as it was. */
+        bool replaceLinkAtName = false;
+
+        /** The file written is never writable by group or others, whatever
+            the umask: a new file gets exactly 0644, a file replaced keeps its
+            mode less group and other write permission. */
+        bool notWritableByOthers = false;
+    };
+
     /** Writes the bytes to target as described above.
 
         Saving over a symbolic link writes the file at the end of its chain of
-        links, and the links stay. At each link of the chain that lies in a
-        sticky folder that everyone may write in (as /tmp), the link is
-        followed only when it is this user's own or the folder owner's, as the
-        system itself follows links there: anyone may have put any other link
-        there. Otherwise nothing at all is written or removed, and the result
-        says so: "Could not write /tmp/x.ostrik: it is a link of another
-        user's in a folder that everyone may write in".
+        links, and the links stay (unless options.replaceLinkAtName is set).
+        At each link of the chain that lies in a sticky folder that everyone
+        may write in (as /tmp), the link is followed only when it is this
+        user's own or the folder owner's, as the system itself follows links
+        there: anyone may have put any other link there. Otherwise nothing at
+        all is written or removed, and the result says so: "Could not write
+        /tmp/x.ostrik: it is a link of another user's in a folder that
+        everyone may write in".
 
         Saving over an existing file keeps its mode (and, where this user may
         set them, its owner and group); a new file gets 0644 less the
-        process's umask. An existing file that this user may not write, or a
-        folder in the target's place, is refused; a FIFO, socket or device
-        there is never opened, but replaced like a missing file.
+        process's umask (see options.notWritableByOthers). An existing file
+        that this user may not write, or a folder in the target's place, is
+        refused; a FIFO, socket or device there is never opened, but replaced
+        like a missing file.
 
         The result's message says what failed and why, e.g.
         "Could not write /a/b.ostrik: No space left on device". Only when the
         folder cannot be synced after the rename is the new file already in
         place; the result then fails all the same, as its lasting is not sure.
     */
-    static juce::Result write (const juce::File& target, const void* data, size_t numBytes);
+    static juce::Result write (const juce::File& target, const void* data, size_t numBytes,
+                               Options options = {});
 
     /** The same for a block of bytes. */
-    static juce::Result write (const juce::File& target, const juce::MemoryBlock& bytes);
+    static juce::Result write (const juce::File& target, const juce::MemoryBlock& bytes,
+                               Options options = {});
 
     //==============================================================================
     /** Creates a new, empty regular file in folder, named prefix + 32 random hex
@@ -79,15 +105,16 @@ public:
                                           const juce::String& suffix, juce::File& created,
                                           int* descriptor = nullptr);
 
-    /** Creates a staged copy's file for target, as write() does: in the folder
-        of the file that target's links end at (followed, or refused, as
-        write() follows or refuses them), under the staged-copy name pattern
-        above. Removing it is the caller's job. The settings' start-up probe
-        uses this, so that a probe that a killed run left is cleared like any
-        other leftover.
+    /** Creates a staged copy's file for target, as write() with the same
+        options does: in the folder of the file that target's links end at
+        (followed, or refused, as write() follows or refuses them), or, with
+        options.replaceLinkAtName, in the folder of target's name itself;
+        under the staged-copy name pattern above. Removing it is the caller's
+        job. The settings' start-up probe uses this, so that a probe that a
+        killed run left is cleared like any other leftover.
     */
     static juce::Result createStagedCopy (const juce::File& target, juce::File& created,
-                                          int* descriptor = nullptr);
+                                          int* descriptor = nullptr, Options options = {});
 
     /** Creates exactly this file, with O_CREAT | O_EXCL | O_NOFOLLOW and mode
         0600: fails when anything at all has that name, a symbolic link

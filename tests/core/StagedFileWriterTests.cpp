@@ -10,6 +10,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace NsZ9m;
@@ -229,6 +230,74 @@ TEST_F (StagedFileWriterTest, ALinkIsWrittenThroughAndStaysALink)
     EXPECT_EQ (namesIn (links).joinIntoString (" "), "absolute chain dangling relative");
     EXPECT_EQ (namesIn (real).joinIntoString (" "), "deep mapping.ostrik new.ostrik");
     EXPECT_EQ (namesIn (deep).joinIntoString (" "), "inner mapping.ostrik");
+}
+
+TEST_F (StagedFileWriterTest, ReplacingTheLinkAtTheNameLeavesWhatItPointedAtAsItWas)
+{
+    const auto here = folder / "here", elsewhere = folder / "elsewhere";
+    ASSERT_TRUE (here.createDirectory() && elsewhere.createDirectory());
+    const auto old = elsewhere.getChildFile ("old.conf");
+    old.replaceWithText ("old");
+    ASSERT_EQ (::chmod (old.getFullPathName().toRawUTF8(), 0600), 0);
+
+    StagedFileWriter::Options replace;
+    replace.replaceLinkAtName = true;
+    const auto name = here.getChildFile ("settings.conf");
+
+    // the link at the name points at a file, at nothing, or at a folder
+    for (auto pointsAt : { old, elsewhere.getChildFile ("missing.conf"), elsewhere })
+    {
+        SCOPED_TRACE (pointsAt.getFullPathName());
+        name.deleteFile();
+        ASSERT_TRUE (makeLink (name, pointsAt.getFullPathName()));
+
+        // a staged copy, such as the settings' start-up probe, is made beside the name
+        juce::File copy;
+        ASSERT_TRUE (StagedFileWriter::createStagedCopy (name, copy, nullptr, replace).wasOk());
+        EXPECT_EQ (copy.getParentDirectory(), here);
+        ASSERT_TRUE (copy.deleteFile());
+
+        ASSERT_TRUE (StagedFileWriter::write (name, bytesOf (100, 's'), replace).wasOk());
+        EXPECT_FALSE (isLink (name));
+        EXPECT_EQ (contentOf (name), bytesOf (100, 's'));
+        EXPECT_EQ (namesIn (here), juce::StringArray ("settings.conf"));
+        EXPECT_EQ (old.loadFileAsString(), "old");
+        EXPECT_EQ (modeOf (old), 0600u);
+        EXPECT_EQ (namesIn (elsewhere), juce::StringArray ("old.conf"));
+    }
+}
+
+TEST_F (StagedFileWriterTest, AFileNotWritableByOthersIsSoWhateverTheUmask)
+{
+    StagedFileWriter::Options options;
+    options.notWritableByOthers = true;
+
+    // the mode of the file that was there (none: a new file), the umask, the mode written
+    const std::tuple<int, mode_t, mode_t> cases[] = {
+        { -1,   0,    0644 },
+        { -1,   077,  0644 },
+        { 0666, 0,    0644 },
+        { 0600, 0,    0600 },
+        { 0775, 077,  0755 },
+    };
+
+    for (auto [before, mask, written] : cases)
+    {
+        SCOPED_TRACE (juce::String::formatted ("file %o (-1: none), umask %o", before, (unsigned) mask).toStdString());
+        const auto target = folder / "settings.conf";
+        target.deleteFile();
+
+        if (before >= 0)
+        {
+            target.replaceWithText ("old");
+            ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), (mode_t) before), 0);
+        }
+
+        const ScopedUmask scoped (mask);
+        ASSERT_TRUE (StagedFileWriter::write (target, bytesOf (10, 'p'), options).wasOk());
+        EXPECT_EQ (modeOf (target), written);
+        EXPECT_EQ (contentOf (target), bytesOf (10, 'p'));
+    }
 }
 
 TEST_F (StagedFileWriterTest, AFolderOrALinkLoopIsRefusedAndLeftAsItWas)
