@@ -114,8 +114,20 @@ namespace
             if (! home.createDirectory() || chown (home.getFullPathName().toRawUTF8(), nobody, nobody) != 0)
                 return "cannot make nobody's HOME";
 
+            // Read and search permission for the other user on the way down
+            // to the scratch folders; nothing is taken away, so the system's
+            // temporary folder stays sticky and open to all as it was.
             for (auto f = temp.get(); f.getParentDirectory() != f; f = f.getParentDirectory())
-                chmod (f.getFullPathName().toRawUTF8(), 0755);
+            {
+                struct stat info {};
+
+                if (stat (f.getFullPathName().toRawUTF8(), &info) != 0)
+                    return "cannot look at " + f.getFullPathName();
+
+                if ((info.st_mode & (S_IROTH | S_IXOTH)) != (S_IROTH | S_IXOTH)
+                     && chmod (f.getFullPathName().toRawUTF8(), (info.st_mode & 07777) | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH) != 0)
+                    return "cannot let the other user reach " + f.getFullPathName();
+            }
 
             return {};
         }
