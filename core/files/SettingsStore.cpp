@@ -232,6 +232,17 @@ namespace
     // has taken the settings from the other file: what that file was then.
     const char* const carriedKey = "carriedFrom";
 
+    /** How a settings file is written: it is the program's own, so a link at
+        its name is replaced, never written through, and nobody else may
+        write it, whatever the umask or the mode a file had before. */
+    StagedFileWriter::Options settingsFileWrite()
+    {
+        StagedFileWriter::Options options;
+        options.replaceLinkAtName = true;
+        options.notWritableByOthers = true;
+        return options;
+    }
+
     /** A file's modification time in nanoseconds since 1970 (0 when it has
         none): two saves within a second are told apart. */
     juce::int64 modificationTimeOf (const juce::File& file)
@@ -398,7 +409,7 @@ bool SettingsStore::canWrite (const juce::File& target)
     juce::File probe;
     int fd = -1;
 
-    if (StagedFileWriter::createStagedCopy (target, probe, &fd).failed())
+    if (StagedFileWriter::createStagedCopy (target, probe, &fd, settingsFileWrite()).failed())
         return false;
 
     ssize_t written;
@@ -477,7 +488,7 @@ bool SettingsStore::save (SettingsFile& props)
 
     // Staged, read back and compared before it replaces the old file: a
     // failed write leaves that as it was.
-    if (StagedFileWriter::write (target, bytes).failed())
+    if (StagedFileWriter::write (target, bytes, settingsFileWrite()).failed())
         return false;
 
     props.setNeedsToBeSaved (false);

@@ -38,7 +38,9 @@ namespace NsZ9m
     A save that cannot write the common file writes the per-user file
     instead, where the settings live from then on; one that can write no file
     leaves every file as it was. The terminal (stderr) is told once where the
-    settings went and why, or that they were not saved and why.
+    settings went and why, or that they were not saved and why. A save never
+    writes through a link at a settings file's name: it replaces the link by
+    the file. A settings file is never writable by others.
 
     The files are read by this class's own code, not by the framework: a
     file on disk may have been cut, damaged or made by anyone, so its bytes

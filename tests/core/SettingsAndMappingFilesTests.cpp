@@ -506,6 +506,54 @@ TEST_F (SettingsFileTest, ASettingsFileOfAnotherUserOrALinkIsNotRead)
     EXPECT_EQ (host().getSlotDaw (1, 1).get(), 2);
 }
 
+// The settings file is the program's own: a save replaces a link at its name
+// by the file (what the link led to stays as it was), and leaves no settings
+// file that others may write, whatever the umask or the file's mode before.
+TEST_F (SettingsFileTest, ASaveReplacesALinkAtTheSettingsFilesNameAndLeavesItWritableByNoOneElse)
+{
+    // The user's own link: read through, then replaced.
+    const auto linked = folder / "kept-elsewhere.conf";
+    ASSERT_TRUE (writeOneModelFile (linked, 6));
+    ASSERT_TRUE (userSettingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (linked.createSymbolicLink (userSettingsFile(), true));
+    juce::MemoryBlock linkedBytes;
+    ASSERT_TRUE (linked.loadFileAsData (linkedBytes));
+
+    const auto commonFolder = commonSettingsFile().getParentDirectory();
+    ASSERT_TRUE (commonFolder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (commonFolder.replaceWithText ("in the way"));   // the settings live in the user's file
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 6);
+    setSlotDaw (host().getTree(), 0, 0, 4);
+    auto mask = umask (0);
+    EXPECT_TRUE (host().saveSettings());
+    umask (mask);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE (userSettingsFile().isSymbolicLink());
+    EXPECT_EQ (firstSlotDawIn (userSettingsFile()), 4);
+    EXPECT_EQ (modeOf (userSettingsFile()), 0644);
+    juce::MemoryBlock linkedBytesNow;
+    ASSERT_TRUE (linked.loadFileAsData (linkedBytesNow));
+    EXPECT_EQ (linkedBytesNow, linkedBytes);
+
+    // A common file that an earlier version made open to all.
+    restartProgram();
+    ASSERT_TRUE (commonFolder.deleteFile());
+    ASSERT_TRUE (writeOneModelFile (commonSettingsFile(), 2));
+    ASSERT_EQ (chmod (commonSettingsFile().getFullPathName().toRawUTF8(), 0666), 0);
+    ASSERT_TRUE (userSettingsFile().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 2);
+    setSlotDaw (host().getTree(), 0, 0, 3);
+    mask = umask (0);
+    EXPECT_TRUE (host().saveSettings());
+    umask (mask);
+
+    EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), 3);
+    EXPECT_EQ (modeOf (commonSettingsFile()), 0644);
+}
+
 // The per-user folders are made for the user alone whatever the umask, and
 // ones that an earlier version left open to others become his alone again.
 TEST_F (SettingsFileTest, ThePerUserFoldersAreTheUsersAloneWhateverTheUmask)
