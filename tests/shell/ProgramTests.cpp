@@ -874,6 +874,21 @@ namespace
         struct stat info {};
         return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
     }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    /** Whether the program wrote the settings file (on one line, as only its
+        own save writes the store). */
+    bool writtenByTheProgram (const juce::File& settings)
+    {
+        juce::StringPairArray properties;
+        return NsZ9m::SettingsStore::readFile (settings, properties).wasOk() && ! properties["state"].contains ("\n");
+    }
 }
 
 // Root's own file dated tomorrow, as a clock set wrong and then put right
@@ -887,8 +902,7 @@ TEST_F (ProgramTest, AFileDatedInTheFutureWinsOnceAndNeverOverTheEditsThatFollow
     const auto now = juce::Time::getCurrentTime();
     ASSERT_TRUE (settingsFile.setLastModificationTime (now - juce::RelativeTime::hours (1)));
     ASSERT_TRUE (userFile.setLastModificationTime (now + juce::RelativeTime::days (1)));
-    juce::MemoryBlock userBytes;
-    ASSERT_TRUE (userFile.loadFileAsData (userBytes));
+    const auto userBytes = bytesOf (userFile);
 
     {
         z9test::ProgramRun run (scratch, display.getName());
@@ -908,9 +922,26 @@ TEST_F (ProgramTest, AFileDatedInTheFutureWinsOnceAndNeverOverTheEditsThatFollow
         EXPECT_EQ (dawIn (settingsFile), 5);
     }
 
-    juce::MemoryBlock userBytesNow;
-    ASSERT_TRUE (userFile.loadFileAsData (userBytesNow));
-    EXPECT_EQ (userBytesNow, userBytes);
+    EXPECT_EQ (bytesOf (userFile), userBytes);
+}
+
+namespace
+{
+    /** nobody's own settings file under that HOME, holding that store in a
+        form the quit rewrites, and owned by him with its folders. */
+    juce::File giveNobodyHisStore (const juce::File& home, int daw)
+    {
+        const auto file = home.getChildFile ("VorlixSound/Z9M/Z9M.conf");
+
+        if (! writeStore (file, storeWithDaw (daw), true))
+            return {};
+
+        for (auto f = file; f != home; f = f.getParentDirectory())
+            if (! giveTo (f, 65534))
+                return {};
+
+        return file;
+    }
 }
 
 // A user who cannot write root's shared file keeps his own store, however
@@ -923,15 +954,10 @@ TEST_F (ProgramTest, AUserWhoCannotWriteTheSharedFileReadsHisOwn)
         GTEST_SKIP() << whyNot;
 
     ASSERT_TRUE (writeStore (settingsFile, storeWithDaw (3), false));
-    const auto userFile = nobodysHome().getChildFile ("VorlixSound/Z9M/Z9M.conf");
-    ASSERT_TRUE (writeStore (userFile, storeWithDaw (7), true));   // in a form the quit rewrites
-
-    for (auto f = userFile; f != nobodysHome(); f = f.getParentDirectory())
-        ASSERT_TRUE (giveTo (f, nobody)) << f.getFullPathName();
-
+    const auto userFile = giveNobodyHisStore (nobodysHome(), 7);
+    ASSERT_NE (userFile, juce::File());
     ASSERT_TRUE (userFile.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
-    juce::MemoryBlock sharedBytes;
-    ASSERT_TRUE (settingsFile.loadFileAsData (sharedBytes));
+    const auto sharedBytes = bytesOf (settingsFile);
 
     z9test::ProgramRun run (scratch, display.getName());
     run.runAsUser (nobody, nobody, nobodysHome());
@@ -940,12 +966,8 @@ TEST_F (ProgramTest, AUserWhoCannotWriteTheSharedFileReadsHisOwn)
     EXPECT_FALSE (run.getOutput().contains ("not saved")) << run.getOutput();
 
     EXPECT_EQ (dawIn (userFile), 7);
-    juce::StringPairArray properties;
-    ASSERT_TRUE (NsZ9m::SettingsStore::readFile (userFile, properties).wasOk());
-    EXPECT_FALSE (properties["state"].contains ("\n")) << "written by the program";
-    juce::MemoryBlock sharedBytesNow;
-    ASSERT_TRUE (settingsFile.loadFileAsData (sharedBytesNow));
-    EXPECT_EQ (sharedBytesNow, sharedBytes);
+    EXPECT_TRUE (writtenByTheProgram (userFile));
+    EXPECT_EQ (bytesOf (settingsFile), sharedBytes);
 }
 
 // Shared folders that an earlier version left open to all (0777), with
@@ -974,11 +996,8 @@ TEST_F (ProgramTest, AnotherUsersLinkInSharedFoldersOpenToAllIsNeverWrittenThrou
     ASSERT_TRUE (giveTo (settingsFile, 12345));
 
     const auto userFolder = nobodysHome().getChildFile ("VorlixSound");
-    const auto userFile = userFolder.getChildFile ("Z9M/Z9M.conf");
-    ASSERT_TRUE (writeStore (userFile, storeWithDaw (7), true));   // in a form the quit rewrites
-
-    for (auto f = userFile; f != nobodysHome(); f = f.getParentDirectory())
-        ASSERT_TRUE (giveTo (f, nobody)) << f.getFullPathName();
+    const auto userFile = giveNobodyHisStore (nobodysHome(), 7);
+    ASSERT_NE (userFile, juce::File());
 
     for (auto f : { userFolder, userFile.getParentDirectory() })
         ASSERT_EQ (chmod (f.getFullPathName().toRawUTF8(), 0775), 0);
@@ -1001,9 +1020,7 @@ TEST_F (ProgramTest, AnotherUsersLinkInSharedFoldersOpenToAllIsNeverWrittenThrou
 
     // The store went to the user's own file, in folders of his alone.
     EXPECT_EQ (dawIn (userFile), 7);
-    juce::StringPairArray properties;
-    ASSERT_TRUE (NsZ9m::SettingsStore::readFile (userFile, properties).wasOk());
-    EXPECT_FALSE (properties["state"].contains ("\n")) << "written by the program";
+    EXPECT_TRUE (writtenByTheProgram (userFile));
 
     for (auto f : { userFolder, userFile.getParentDirectory() })
         EXPECT_EQ (modeOf (f), 0755) << f.getFullPathName();
