@@ -15,6 +15,9 @@ packages=(
     # pictures come out alike on every machine (tests/CMakeLists.txt)
     fontconfig-config fonts-dejavu-core
     libexpat1-dev
+    # shared-mime-info: the system's file types, which SAVE FILE's extension
+    # rule reads (core/files/KnownFileTypes.h)
+    shared-mime-info
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth

@@ -1,4 +1,5 @@
 #include "core/base/JuceIncludes.h"
+#include "core/files/KnownFileTypes.h"
 #include "core/files/SettingsLocation.h"
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
@@ -194,7 +195,9 @@ void resetQuitSignals()
 // unique name: the system's temporary folder points into it for the whole
 // run (so every fixture's TempFolder lands there), and so does the settings
 // file, so no test can reach the machine's real settings or another test
-// process's files, even one that forgets to redirect.
+// process's files, even one that forgets to redirect. Nor does a test read the
+// user's own MIME database: the system's known file types come from no
+// database unless a test points them at one of its own.
 //
 // The process counts as a standalone application, as the program does, so JUCE
 // sets up X the way the program gets it: thread support and its own tolerant
@@ -217,6 +220,7 @@ int main (int argc, char** argv)
         ScopedTemporaryFolder temporary (processFolder.get());
         z9test::TempFolder settingsFolder;
         NsZ9m::SettingsLocation::ScopedRedirect redirect (settingsFolder.get());
+        NsZ9m::KnownFileTypes::ScopedRedirect noFileTypeDatabase { juce::Array<juce::File>() };
         result = RUN_ALL_TESTS();
     }
     return result;

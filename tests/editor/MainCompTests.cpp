@@ -9,10 +9,8 @@
 #include "tests/support/SimulatedSurface.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/ScopedTmpfs.h"
+#include "tests/support/ScopedVariable.h"
 #include <gtest/gtest.h>
-#include <cstdlib>
-#include <optional>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,34 +45,6 @@ namespace
     };
 
     const juce::Colour cadetblue (0xff5f9ea0), skyblue (0xff87ceeb), orange (0xffffa500);
-
-    /** Sets an environment variable (or removes it, for a null value) for as
-        long as it lives. */
-    class ScopedVariable
-    {
-    public:
-        ScopedVariable (const char* nameToUse, const char* value) : name (nameToUse)
-        {
-            if (auto* old = std::getenv (name))
-                previous = old;
-
-            set (value);
-        }
-
-        ~ScopedVariable()   { set (previous ? previous->c_str() : nullptr); }
-
-    private:
-        void set (const char* value)
-        {
-            if (value != nullptr)
-                setenv (name, value, 1);
-            else
-                unsetenv (name);
-        }
-
-        const char* name;
-        std::optional<std::string> previous;
-    };
 
     /** Makes a folder the process's working folder for as long as it lives. */
     class ScopedWorkingFolder
@@ -631,7 +601,7 @@ TEST_F (MainCompTest, SaveFileWritesOverAnExistingFileOfTheFullNameWithoutAsking
 TEST_F (MainCompTest, TheChoosersStartInTheHomeFolderThenWhereTheLastMappingWasSavedOrLoaded)
 {
     const z9test::TempFolder home, work;
-    const ScopedVariable homeVariable ("HOME", home.get().getFullPathName().toRawUTF8());
+    const z9test::ScopedVariable homeVariable ("HOME", home.get().getFullPathName().toRawUTF8());
     const ScopedWorkingFolder workingFolder (work.get());
 
     const auto first = folder / "first", second = folder / "second", third = folder / "third";
@@ -699,7 +669,7 @@ TEST_F (MainCompTest, WithoutAUsableHomeTheChoosersStillNeverStartInTheWorkingFo
 
     for (auto* value : homes)
     {
-        const ScopedVariable homeVariable ("HOME", value);
+        const z9test::ScopedVariable homeVariable ("HOME", value);
         ScriptedDialogs dialogs;
         dialogs.answerFile ({});
         page->buttonClicked (&page->getLoadFileButton());
