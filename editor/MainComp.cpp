@@ -4,6 +4,7 @@
 #include "editor/MappableButton.h"
 #include "core/model/BuiltInProfiles.h"
 #include "core/base/StoredNumber.h"
+#include "core/files/KnownFileTypes.h"
 #include "core/model/ControlNumbers.h"
 #include "core/sync/ControllerPorts.h"
 #include "core/sync/FirmwareHandOff.h"
@@ -786,14 +787,22 @@ void MainComp::lockClicked()
 
 juce::File MainComp::withMappingExtension (const juce::File& chosen)
 {
-    // A name without an extension of its own gets the one the chooser offers,
-    // as a desktop's save dialog gives it: "mymap" is saved as "mymap.ostrik".
-    // A leading dot starts a hidden file's name, not an extension; a trailing
-    // one gets the extension after it.
+    // As a desktop's save dialog does, a name keeps what follows its last dot
+    // when that is the mapping extension (in any letter case) or a file type
+    // that the system knows ("notes.txt"); any other name gets the extension
+    // the chooser offers: "mymap", "Set 1.2" and "mix.v2" are saved as
+    // "mymap.ostrik", "Set 1.2.ostrik" and "mix.v2.ostrik". A leading dot
+    // starts a hidden file's name, not an extension; a trailing one gets the
+    // extension after it.
     const auto name = chosen.getFileName();
     const auto dot = name.lastIndexOfChar ('.');
 
-    if (name.isEmpty() || (dot > 0 && dot < name.length() - 1))
+    if (name.isEmpty())
+        return chosen;
+
+    if (dot > 0 && dot < name.length() - 1
+         && (name.substring (dot + 1).equalsIgnoreCase (mappingFileExtension)
+              || KnownFileTypes::ofSystem().namesFileType (name)))
         return chosen;
 
     return chosen.getSiblingFile (name + (dot == name.length() - 1 ? "" : ".") + mappingFileExtension);

@@ -148,9 +148,11 @@ public:
         FILE offers, without its dot. */
     static constexpr const char* mappingFileExtension = "ostrik";
 
-    /** The file that SAVE FILE writes for the chooser's answer: the name with
-        ".ostrik" added when it has no extension of its own ("mymap", "mymap.",
-        ".mymap"), else the name as the user typed it ("my.map"). */
+    /** The file that SAVE FILE writes for the chooser's answer: the name as
+        the user typed it when it ends in ".ostrik" (in any letter case) or in
+        a file type that the system knows (KnownFileTypes: "notes.txt"), else
+        the name with ".ostrik" added ("mymap", "mymap.", ".mymap",
+        "Set 1.2"). Message thread only. */
     static juce::File withMappingExtension (const juce::File& chosen);
 
     /** Where the choosers of SAVE FILE and LOAD FILE start: the folder of the

@@ -6,6 +6,7 @@
 #include "core/model/DawId.h"
 #include "core/sync/SyncTimer.h"
 #include "core/base/PlatformHelpers.h"
+#include "core/files/KnownFileTypes.h"
 #include "tests/support/SimulatedSurface.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/ScopedTmpfs.h"
@@ -540,41 +541,86 @@ TEST_F (MainCompTest, SaveFileReportsAFailureAndACancelDoesNothing)
     EXPECT_TRUE (dialogs.allAnswersUsed());
 }
 
-TEST_F (MainCompTest, SaveFileGivesANameWithoutAnExtensionTheMappingExtension)
+TEST_F (MainCompTest, SaveFileGivesANameWithoutAKnownFileTypeTheMappingExtensionSoLoadFileListsIt)
 {
+    // the system's database, as far as these names go
+    const z9test::TempFolder database;
+    const auto globs = database / "globs2";
+    ASSERT_TRUE (globs.replaceWithText ("50:text/plain:*.txt\n50:application/xml:*.xml\n"
+                                        "50:application/vnd.lotus-1-2-3:*.123\n"));
+    const KnownFileTypes::ScopedRedirect redirect (juce::Array<juce::File> { database.get() });
+
     showPage();
     host().getStore().getControl (7).setProperty (Ids::name, "Saved", nullptr);
 
     // what the user typed, and the file written
     const std::pair<const char*, const char*> cases[] = {
-        { "mymap",        "mymap.ostrik" },
-        { "mymap.",       "mymap.ostrik" },
-        { ".mymap",       ".mymap.ostrik" },
-        { "mine.ostrik",  "mine.ostrik" },
-        { "mine.OSTRIK",  "mine.OSTRIK" },
-        { "my.map",       "my.map" },
-        { "mapping.xml",  "mapping.xml" },
+        { "mymap",          "mymap.ostrik" },
+        { "mymap.",         "mymap.ostrik" },
+        { ".mymap",         ".mymap.ostrik" },
+        { "Set 1.2",        "Set 1.2.ostrik" },
+        { "Live 2024.03",   "Live 2024.03.ostrik" },
+        { "sheet.123",      "sheet.123.ostrik" },
+        { "mix.v2",         "mix.v2.ostrik" },
+        { "my.map",         "my.map.ostrik" },
+        { "mine.ostrik",    "mine.ostrik" },
+        { "mine.OSTRIK",    "mine.OSTRIK" },
+        { "notes.txt",      "notes.txt" },
+        { "mapping.xml",    "mapping.xml" },
     };
 
     for (const auto& [typed, written] : cases)
     {
         const z9test::TempFolder target;
         ScriptedDialogs dialogs;
-        dialogs.answerFile (target / typed).answerBox (0);
+        dialogs.answerFile (target / typed).answerBox (0).answerFile (target / written);
         page->getSaveFileButton().triggerClick();
-        ASSERT_TRUE (z9test::waitUntil ([&] { return dialogs.allAnswersUsed(); })) << typed;
+        ASSERT_TRUE (z9test::waitUntil ([&] { return dialogs.getRequests().size() == 2; })) << typed;
 
         EXPECT_EQ (dialogs.getMessages(), juce::StringArray { "SAVE FILE successfully!" }) << typed;
 
         // the one file written is the mapping, under its full name
         const auto all = target.get().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
         ASSERT_EQ (all.size(), 1) << typed;
-        EXPECT_EQ (all[0].getFileName(), written) << typed;
+        EXPECT_EQ (all[0].getFileName(), juce::String (written)) << typed;
 
+        // LOAD FILE's chooser, with its pattern, lists the file when it ends
+        // in ".ostrik"; chosen, it is loaded
         host().getStore().getControl (7).setProperty (Ids::name, "Changed", nullptr);
-        ASSERT_TRUE (host().loadMappingFile (target / written).wasOk()) << typed;
+        page->getLoadFileButton().triggerClick();
+        ASSERT_TRUE (z9test::waitUntil ([&] { return dialogs.allAnswersUsed(); })) << typed;
+
+        const auto patterns = dialogs.getRequests()[2].file.patterns;
+        EXPECT_EQ (patterns, "*.ostrik");
+        EXPECT_EQ (juce::WildcardFileFilter (patterns, "*", {}).isFileSuitable (all[0]),
+                   juce::String (written).endsWithIgnoreCase (".ostrik")) << typed;
         EXPECT_EQ (host().getStore().getControl (7).getProperty (Ids::name).toString(), "Saved") << typed;
     }
+}
+
+TEST_F (MainCompTest, WithTheSystemsMimeDatabaseANameKeepsOnlyAKnownFileType)
+{
+    // The system's places, with a home of the test's own: only the shared
+    // database that shared-mime-info installs (scripts/setup.sh) is read.
+    const z9test::TempFolder home;
+    const z9test::ScopedVariable homeVariable ("HOME", home.get().getFullPathName().toRawUTF8());
+    const z9test::ScopedVariable dataHome ("XDG_DATA_HOME", nullptr);
+    const z9test::ScopedVariable dataFolders ("XDG_DATA_DIRS", nullptr);
+    ASSERT_TRUE (juce::File ("/usr/share/mime/globs2").existsAsFile()) << "shared-mime-info is not installed";
+
+    const KnownFileTypes::ScopedRedirect redirect (KnownFileTypes::getSystemPlaces());
+    ASSERT_TRUE (KnownFileTypes::ofSystem().hasDatabase());
+
+    const std::pair<const char*, const char*> cases[] = {
+        { "Set 1.2",          "Set 1.2.ostrik" },
+        { "Live 2024.03",     "Live 2024.03.ostrik" },
+        { "my.OSTRIK",        "my.OSTRIK" },
+        { "notes.txt",        "notes.txt" },
+        { "backup.tar.gz",    "backup.tar.gz" },
+    };
+
+    for (const auto& [typed, written] : cases)
+        EXPECT_EQ (MainComp::withMappingExtension (home / typed), home / written) << typed;
 }
 
 TEST_F (MainCompTest, SaveFileWritesOverAnExistingFileOfTheFullNameWithoutAsking)
