@@ -33,6 +33,21 @@ namespace
         return usKey != 0 ? juce::KeyPress ((int) usKey, key.getModifiers(), key.getTextCharacter())
                           : key;
     }
+
+    /** With Ctrl held, X turns the character of a key into a control
+        character; the framework gives back the key of those below 0x20
+        (Ctrl+2 to Ctrl+7 come as '2' to '7'), but not of DEL, which Ctrl+8
+        becomes. The Delete key comes as the framework's own Delete key code,
+        never as DEL: a DEL with Ctrl held is the 8 key. */
+    juce::KeyPress withKeyOfControlDelete (const juce::KeyPress& key)
+    {
+        constexpr int del = 0x7f;
+
+        if (key.getKeyCode() != del || ! key.getModifiers().isCtrlDown())
+            return key;
+
+        return juce::KeyPress ('8', key.getModifiers(), key.getTextCharacter());
+    }
 }
 
 //==============================================================================
@@ -105,7 +120,7 @@ juce::String KeyEntryWindow::capturedText() const
 
 bool KeyEntryWindow::keyPressed (const juce::KeyPress& pressed)
 {
-    const auto key = withUsKey (pressed);
+    const auto key = withUsKey (withKeyOfControlDelete (pressed));
     const auto description = key.getTextDescription();
 
     // A key without a description has nothing to replace before the first

@@ -26,9 +26,10 @@ void resetCapturedHotkeys();
     them as they come, e.g. "CTRL + A, SHIFT + F5". A fourth combination
     starts a new list. A digit or punctuation key held with Shift, which the
     system reports as the character it types ('!'), is taken as its key on a
-    US keyboard with Shift (Shift+1). A key that the surface cannot send (one
-    that the key table does not know, such as a character on no US key) is
-    refused with a message saying so.
+    US keyboard with Shift (Shift+1); Ctrl+8, which X reports as DEL, is the
+    8 key with Ctrl, as Ctrl+2 to Ctrl+7 are their keys. A key that the
+    surface cannot send (one that the key table does not know, such as a
+    character on no US key) is refused with a message saying so.
 
     OK publishes the capture in capturedHotkeys and lastKeyEntryKind; Cancel
     publishes nothing. Created on the stack for one capture and run through

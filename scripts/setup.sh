@@ -21,6 +21,8 @@ packages=(
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    # libxtst-dev: the editor's tests press real keys on their display (XTEST)
+    libxtst-dev
 )
 
 missing=()

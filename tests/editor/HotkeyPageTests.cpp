@@ -1,4 +1,5 @@
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/XTestKeyboard.h"
 #include "editor/EditorState.h"
 #include "editor/HotkeyPage.h"
 #include "editor/KeyEntryWindow.h"
@@ -19,6 +20,29 @@ namespace
     const juce::KeyPress shiftPound (0xa3, juce::ModifierKeys::shiftModifier, 0xa3);   // a character on no US key
 
     juce::KeyPress plain (int keyCode)   { return juce::KeyPress (keyCode, juce::ModifierKeys(), 0); }
+
+    const juce::String prompt ("Please press your key combinations now...");
+
+    /** Shows the key-entry window (on the desktop from its start, as every
+        alert window is) as its modal loop shows it, and returns its X window
+        once the server has mapped it (in its own time); 0 when it has none. */
+    juce::uint64 showOnDesktop (KeyEntryWindow& w, z9test::XTestKeyboard& keyboard)
+    {
+        w.setVisible (true);
+        auto* peer = w.getPeer();
+
+        if (peer == nullptr)
+            return 0;
+
+        const auto window = (juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle();
+        return z9test::waitUntil ([&] { return keyboard.isViewable (window); }) ? window : 0;
+    }
+
+    /** Until the framework has seen every key of a chord let go. */
+    bool waitForTheModifiersLetGo()
+    {
+        return z9test::waitUntil ([] { return ! juce::ModifierKeys::currentModifiers.isAnyModifierKeyDown(); });
+    }
 
     class HotkeyPageTest : public z9test::EditorFixture
     {
@@ -223,6 +247,92 @@ TEST_F (HotkeyPageTest, ShiftWithADigitOrPunctuationKeyIsStoredAsTheUsKeyWithShi
     }
 
     EXPECT_EQ (hotkeys().getKeysLabel().getText().upToFirstOccurrenceOf ("\n", false, false), "SHIFT+A");
+}
+
+TEST_F (HotkeyPageTest, CtrlWithTheEightKeyOfTheDisplaysKeyboardIsThe8Key)
+{
+    // X reports Ctrl+8 as DEL; Ctrl+7 comes as its key, Ctrl+Shift+8 as '*'
+    // with Shift, and the Delete key as the framework's Delete key code.
+    z9test::XTestKeyboard keyboard;
+    ASSERT_TRUE (keyboard.isAvailable()) << "The test's display offers no XTEST extension";
+
+    constexpr int ctrl = juce::ModifierKeys::ctrlModifier, alt = juce::ModifierKeys::altModifier,
+                  shift = juce::ModifierKeys::shiftModifier;
+
+    struct Case { juce::StringArray keys; const char* shown; int keyCode, modifiers; const char* snapshot; };
+    const Case cases[] = {
+        { { "Control_L", "8" },               "CTRL + 8",          '8',                        ctrl,          "ctrl-8" },
+        { { "Control_L", "Alt_L", "8" },      "CTRL + ALT + 8",    '8',                        ctrl | alt,    "ctrl-alt-8" },
+        { { "Control_L", "7" },               "CTRL + 7",          '7',                        ctrl,          "ctrl-7" },
+        { { "Shift_L", "Control_L", "8" },    "CTRL + SHIFT + 8",  '8',                        ctrl | shift,  "ctrl-shift-8" },
+        { { "Control_L", "Delete" },          "CTRL + DELETE",     juce::KeyPress::deleteKey,  ctrl,          "ctrl-delete" },
+    };
+
+    for (const auto& c : cases)
+    {
+        KeyEntryWindow window;
+        const auto xWindow = showOnDesktop (window, keyboard);
+        ASSERT_NE (xWindow, 0u) << c.shown;
+        ASSERT_TRUE (keyboard.pressChord (xWindow, c.keys)) << c.shown;
+        ASSERT_TRUE (z9test::waitUntil ([&] { return window.getShownMessage() != prompt; })) << c.shown;
+
+        EXPECT_EQ (window.getShownMessage(), juce::String (c.shown));
+        ASSERT_EQ (window.getCount(), 1) << c.shown;
+        EXPECT_EQ (window.getKeys()[0].getKeyCode(), c.keyCode) << c.shown;
+        EXPECT_EQ (window.getKeys()[0].getModifiers(), juce::ModifierKeys (c.modifiers)) << c.shown;
+        snapshot (window, c.snapshot);
+
+        ASSERT_TRUE (waitForTheModifiersLetGo()) << c.shown;
+        window.setVisible (false);
+    }
+}
+
+TEST_F (HotkeyPageTest, ClickToChangeStoresCtrl8FromTheDisplaysKeyboardAsThe8KeyWithCtrl)
+{
+    z9test::XTestKeyboard keyboard;
+    ASSERT_TRUE (keyboard.isAvailable()) << "The test's display offers no XTEST extension";
+
+    setSlotDaw (1, cubase);
+    showPage();
+    page->getOuterTabs().setCurrentTabIndex (1);
+    page->getInnerTabs().setCurrentTabIndex (1);
+    select (nameButton (7));
+
+    // The window that Click To Change opens, shown as its modal loop shows
+    // it, takes Ctrl+8 from the display's keyboard, then OK.
+    bool shownOnDesktop = false, pressed = false;
+    juce::String shown;
+    ScriptedDialogs dialogs;
+    dialogs.answerAlertWindow ([&] (juce::AlertWindow& w)
+    {
+        auto& window = dynamic_cast<KeyEntryWindow&> (w);
+        const auto xWindow = showOnDesktop (window, keyboard);
+        shownOnDesktop = xWindow != 0;
+        pressed = shownOnDesktop && keyboard.pressChord (xWindow, { "Control_L", "8" })
+                   && z9test::waitUntil ([&] { return window.getShownMessage() != prompt; })
+                   && waitForTheModifiersLetGo();
+        shown = window.getShownMessage();
+        window.setVisible (false);
+        window.buttonClicked (window.getOkButton());
+        return 1;
+    });
+
+    hotkeys().getChangeButton().triggerClick();
+    ASSERT_TRUE (z9test::waitUntil ([&] { return dialogs.allAnswersUsed(); }));
+    ASSERT_TRUE (shownOnDesktop);
+    ASSERT_TRUE (pressed);
+    EXPECT_EQ (shown, "CTRL + 8");
+
+    const auto n = ctl (7);
+    EXPECT_EQ (n[Ids::valueType].toString(), "hotkey");
+    EXPECT_EQ ((int) n[Ids::key], 0x25);
+    EXPECT_EQ (n[Ids::keyName].toString(), "8");
+    EXPECT_TRUE ((bool) n[Ids::ctrl]);
+    EXPECT_FALSE ((bool) n[Ids::shift] || (bool) n[Ids::alt] || (bool) n[Ids::cmd]);
+    EXPECT_EQ ((int) n[Ids::key2], 0);
+    EXPECT_EQ (hotkeys().getKeysLabel().getText().upToFirstOccurrenceOf ("\n", false, false), "CTRL+8");
+    EXPECT_EQ (nameButton (7).getButtonText(), "Ctrl 8");
+    snapshot (*page);
 }
 
 TEST_F (HotkeyPageTest, ACharacterOnNoUsKeyIsRefusedAsBefore)
