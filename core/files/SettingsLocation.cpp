@@ -76,6 +76,13 @@ juce::File SettingsLocation::getUserFolder()
 
 namespace
 {
+    /** Whose files the running user may take settings from: his own and
+        root's (for root, its own alone). */
+    bool isUserOrRoot (uid_t owner)
+    {
+        return owner == geteuid() || owner == 0;
+    }
+
     /** Why what is at that name may not hold or lead to the settings of all
         users, or an empty text when it may (or when nothing is there). */
     juce::String whyNotTrusted (const juce::File& item, bool isFolder)
@@ -88,9 +95,7 @@ namespace
         if (S_ISLNK (info.st_mode))
             return "it is a symbolic link";
 
-        const auto user = geteuid();
-
-        if (info.st_uid != user && (user == 0 || info.st_uid != 0))
+        if (! isUserOrRoot (info.st_uid))
             return "another user owns it";
 
         if (isFolder && ! S_ISDIR (info.st_mode))
@@ -131,6 +136,12 @@ bool SettingsLocation::isCommonPlaceOwn()
 
     struct stat info {};
     return lstat (getCommonFile().getFullPathName().toRawUTF8(), &info) != 0 || info.st_uid == geteuid();
+}
+
+bool SettingsLocation::mayReadUserFile()
+{
+    struct stat info {};
+    return lstat (getUserFile().getFullPathName().toRawUTF8(), &info) != 0 || isUserOrRoot (info.st_uid);
 }
 
 bool SettingsLocation::createCommonFolders()

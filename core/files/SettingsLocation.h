@@ -57,6 +57,12 @@ public:
         both settings files his (a user who runs as root, as a rule). */
     static bool isCommonPlaceOwn();
 
+    /** Whether the settings may be read from what is at the per-user file's
+        name: nothing, or a file or link of the running user's own or root's.
+        One of another user's, which a folder left open to others by an
+        earlier version may hold, is not read; the next save replaces it. */
+    static bool mayReadUserFile();
+
     /** Makes the settings file's common folder and the maker's folder above
         it where they are missing, each 0755 whatever the umask: readable by
         every user, writable by their owner alone. True when the settings

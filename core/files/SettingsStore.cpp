@@ -273,16 +273,6 @@ namespace
         return juce::String ((juce::int64) bytes.getSize()) + " " + juce::String (modified)
                  + " " + juce::String::toHexString ((juce::int64) hash);
     }
-
-    /** Whether this user's settings may be read from what is at the per-user
-        file's name: nothing, or a file or link of his own (or root's). One of
-        another user's, which a folder left open to others by an earlier
-        version may hold, is not read; the next save replaces it. */
-    bool isUsersOwn (const juce::File& file)
-    {
-        struct stat info {};
-        return lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || info.st_uid == geteuid() || info.st_uid == 0;
-    }
 }
 
 void SettingsStore::openFiles()
@@ -308,7 +298,7 @@ void SettingsStore::openFiles()
     };
 
     if (userProps == nullptr)
-        userProps = open (SettingsLocation::getUserFile(), isUsersOwn (SettingsLocation::getUserFile()));
+        userProps = open (SettingsLocation::getUserFile(), SettingsLocation::mayReadUserFile());
 
     if (commonProps == nullptr)
     {

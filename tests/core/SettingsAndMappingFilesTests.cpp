@@ -19,6 +19,7 @@
 using namespace NsZ9m;
 using z9test::contentOf;
 using z9test::namesIn;
+using z9test::modeOf;
 
 namespace
 {
@@ -392,8 +393,7 @@ TEST_F (SettingsFileTest, AFileOnceCarriedToWhereTheSettingsLiveNeverWinsAgainOv
 {
     ASSERT_TRUE (writeFileOfCase (commonSettingsFile(), { 3, Held::none, minutesAgo (60) }));
     ASSERT_TRUE (writeFileOfCase (userSettingsFile(), { 7, Held::none, daysAhead (1) }));
-    juce::MemoryBlock userBytes;
-    ASSERT_TRUE (userSettingsFile().loadFileAsData (userBytes));
+    const auto userBytes = contentOf (userSettingsFile());
     const auto userTime = userSettingsFile().getLastModificationTime();
 
     EXPECT_EQ (host().getSlotDaw (1, 1).get(), 7);
@@ -410,9 +410,7 @@ TEST_F (SettingsFileTest, AFileOnceCarriedToWhereTheSettingsLiveNeverWinsAgainOv
     }
 
     // The per-user file was neither written nor touched.
-    juce::MemoryBlock userBytesNow;
-    ASSERT_TRUE (userSettingsFile().loadFileAsData (userBytesNow));
-    EXPECT_EQ (userBytesNow, userBytes);
+    EXPECT_EQ (contentOf (userSettingsFile()), userBytes);
     EXPECT_EQ (userSettingsFile().getLastModificationTime(), userTime);
 
     // A later run that had to use the per-user file wrote it anew: that is
@@ -438,12 +436,6 @@ TEST_F (SettingsFileTest, AFileOnceCarriedToWhereTheSettingsLiveNeverWinsAgainOv
 namespace
 {
     constexpr uid_t anotherUser = 12345;
-
-    int modeOf (const juce::File& file)
-    {
-        struct stat info {};
-        return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
-    }
 }
 
 // As root, a shared settings file that is a link, or another user's file, is
@@ -478,8 +470,7 @@ TEST_F (SettingsFileTest, ASettingsFileOfAnotherUserOrALinkIsNotRead)
         elsewhere.deleteFile();
         ASSERT_TRUE (writeFileOfCase (userSettingsFile(), { 5, Held::none, minutesAgo (60) }));
         ASSERT_TRUE (c.plant());
-        juce::MemoryBlock plantedBytes;
-        ASSERT_TRUE (commonSettingsFile().loadFileAsData (plantedBytes));
+        const auto plantedBytes = contentOf (commonSettingsFile());
 
         testing::internal::CaptureStderr();
         EXPECT_EQ (host().getSlotDaw (1, 1).get(), 5);
@@ -491,9 +482,7 @@ TEST_F (SettingsFileTest, ASettingsFileOfAnotherUserOrALinkIsNotRead)
                            + c.why + "): the settings are read from and saved in " + userSettingsFile().getFullPathName()
                            + " instead.\n");
         EXPECT_EQ (firstSlotDawIn (userSettingsFile()), 4);
-        juce::MemoryBlock bytesNow;
-        ASSERT_TRUE (commonSettingsFile().loadFileAsData (bytesNow));
-        EXPECT_EQ (bytesNow, plantedBytes);
+        EXPECT_EQ (contentOf (commonSettingsFile()), plantedBytes);
     }
 
     // Another user's per-user file, newer than root's common one, is not
@@ -516,8 +505,7 @@ TEST_F (SettingsFileTest, ASaveReplacesALinkAtTheSettingsFilesNameAndLeavesItWri
     ASSERT_TRUE (writeOneModelFile (linked, 6));
     ASSERT_TRUE (userSettingsFile().getParentDirectory().createDirectory());
     ASSERT_TRUE (linked.createSymbolicLink (userSettingsFile(), true));
-    juce::MemoryBlock linkedBytes;
-    ASSERT_TRUE (linked.loadFileAsData (linkedBytes));
+    const auto linkedBytes = contentOf (linked);
 
     const auto commonFolder = commonSettingsFile().getParentDirectory();
     ASSERT_TRUE (commonFolder.getParentDirectory().createDirectory());
@@ -534,9 +522,7 @@ TEST_F (SettingsFileTest, ASaveReplacesALinkAtTheSettingsFilesNameAndLeavesItWri
     EXPECT_FALSE (userSettingsFile().isSymbolicLink());
     EXPECT_EQ (firstSlotDawIn (userSettingsFile()), 4);
     EXPECT_EQ (modeOf (userSettingsFile()), 0644);
-    juce::MemoryBlock linkedBytesNow;
-    ASSERT_TRUE (linked.loadFileAsData (linkedBytesNow));
-    EXPECT_EQ (linkedBytesNow, linkedBytes);
+    EXPECT_EQ (contentOf (linked), linkedBytes);
 
     // A common file that an earlier version made open to all.
     restartProgram();

@@ -1,4 +1,5 @@
 #include "tests/firmware/FakeBlhostFixture.h"
+#include "tests/support/FolderContents.h"
 #include "tests/support/LocalHttpServer.h"
 #include "firmware/FirmwareCatalogue.h"
 #include "firmware/FirmwareSelection.h"
@@ -9,6 +10,7 @@
 
 using namespace vorlix;
 using NsZ9m::SettingsLocation;
+using z9test::modeOf;
 
 /** The upgrader's files where the program puts them, beside the settings:
     the settings' places are redirected into a scratch folder (common under
@@ -153,11 +155,6 @@ namespace
         return ::chmod (file.getFullPathName().toRawUTF8(), (mode_t) mode) == 0;
     }
 
-    int modeOf (const juce::File& file)
-    {
-        struct stat info {};
-        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
-    }
 }
 
 // Another user has made "local" (or the maker's folder) in the common place

@@ -7,6 +7,7 @@
 #include "shell/DemoRunnerApplication.h"
 #include "shell/DisplayEndGuard.h"
 #include "tests/support/BoundedWait.h"
+#include "tests/support/FolderContents.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/gui/DamagedPictures.h"
 #include "tests/support/gui/Snapshot.h"
@@ -869,19 +870,6 @@ namespace
         return lchown (file.getFullPathName().toRawUTF8(), uid, uid) == 0;
     }
 
-    int modeOf (const juce::File& file)
-    {
-        struct stat info {};
-        return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
-    }
-
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        return bytes;
-    }
-
     /** Whether the program wrote the settings file (on one line, as only its
         own save writes the store). */
     bool writtenByTheProgram (const juce::File& settings)
@@ -902,7 +890,7 @@ TEST_F (ProgramTest, AFileDatedInTheFutureWinsOnceAndNeverOverTheEditsThatFollow
     const auto now = juce::Time::getCurrentTime();
     ASSERT_TRUE (settingsFile.setLastModificationTime (now - juce::RelativeTime::hours (1)));
     ASSERT_TRUE (userFile.setLastModificationTime (now + juce::RelativeTime::days (1)));
-    const auto userBytes = bytesOf (userFile);
+    const auto userBytes = z9test::contentOf (userFile);
 
     {
         z9test::ProgramRun run (scratch, display.getName());
@@ -922,7 +910,7 @@ TEST_F (ProgramTest, AFileDatedInTheFutureWinsOnceAndNeverOverTheEditsThatFollow
         EXPECT_EQ (dawIn (settingsFile), 5);
     }
 
-    EXPECT_EQ (bytesOf (userFile), userBytes);
+    EXPECT_EQ (z9test::contentOf (userFile), userBytes);
 }
 
 namespace
@@ -957,7 +945,7 @@ TEST_F (ProgramTest, AUserWhoCannotWriteTheSharedFileReadsHisOwn)
     const auto userFile = giveNobodyHisStore (nobodysHome(), 7);
     ASSERT_NE (userFile, juce::File());
     ASSERT_TRUE (userFile.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
-    const auto sharedBytes = bytesOf (settingsFile);
+    const auto sharedBytes = z9test::contentOf (settingsFile);
 
     z9test::ProgramRun run (scratch, display.getName());
     run.runAsUser (nobody, nobody, nobodysHome());
@@ -967,7 +955,7 @@ TEST_F (ProgramTest, AUserWhoCannotWriteTheSharedFileReadsHisOwn)
 
     EXPECT_EQ (dawIn (userFile), 7);
     EXPECT_TRUE (writtenByTheProgram (userFile));
-    EXPECT_EQ (bytesOf (settingsFile), sharedBytes);
+    EXPECT_EQ (z9test::contentOf (settingsFile), sharedBytes);
 }
 
 // Shared folders that an earlier version left open to all (0777), with
@@ -1023,9 +1011,9 @@ TEST_F (ProgramTest, AnotherUsersLinkInSharedFoldersOpenToAllIsNeverWrittenThrou
     EXPECT_TRUE (writtenByTheProgram (userFile));
 
     for (auto f : { userFolder, userFile.getParentDirectory() })
-        EXPECT_EQ (modeOf (f), 0755) << f.getFullPathName();
+        EXPECT_EQ (z9test::modeOf (f), 0755) << f.getFullPathName();
 
-    EXPECT_EQ (modeOf (userFile) & 022, 0);
+    EXPECT_EQ (z9test::modeOf (userFile) & 022, 0);
 }
 
 // With umask 000, the folders the program makes for all users are still

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/JuceIncludes.h"
+#include <sys/stat.h>
 
 namespace z9test
 {
@@ -11,6 +12,14 @@ inline juce::MemoryBlock contentOf (const juce::File& file)
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
     return bytes;
+}
+
+/** The permission bits of what is at that name (of a link itself when it is
+    one); -1 when nothing is there. */
+inline int modeOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
 }
 
 /** Every name in a folder, hidden ones too, sorted. */
