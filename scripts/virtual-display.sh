@@ -4,7 +4,11 @@
 # in a session of its own, so Ctrl+C reaches only what runs on it (the program
 # saves its settings and ends), and the display goes after.
 z9_display_file="$(mktemp)"
-setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$z9_display_file" >/dev/null 2>&1 &
+# -noreset: by default an X server resets whenever its last client goes, and
+# a client that connects during the reset is dropped (a test process then
+# dies of SIGPIPE at its start, or finds no display); between test processes
+# the display often has no client at all.
+setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$z9_display_file" >/dev/null 2>&1 &
 z9_xvfb_pid=$!
 trap 'kill "$z9_xvfb_pid" 2>/dev/null || true; rm -f "$z9_display_file"' EXIT
 

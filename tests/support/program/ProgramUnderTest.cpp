@@ -227,9 +227,12 @@ VirtualDisplay::VirtualDisplay (int width, int height)
     if (pipe (fds) != 0)
         return;
 
+    // No reset when the last client goes: a client that connects during a
+    // reset (the program after the test's probe, or the other way round) is
+    // dropped.
     const juce::StringArray args { "Xvfb", "-displayfd", juce::String (fds[1]),
                                    "-screen", "0", juce::String (width) + "x" + juce::String (height) + "x24",
-                                   "-nolisten", "tcp" };
+                                   "-nolisten", "tcp", "-noreset" };
     pid = spawn (args, nullptr, nullptr, { fds[0] });
     close (fds[1]);
 
