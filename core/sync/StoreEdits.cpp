@@ -45,6 +45,17 @@ namespace
     {
         return keyName.equalsIgnoreCase ("Wheel Up") || keyName.equalsIgnoreCase ("Wheel Down");
     }
+
+    /** Gives the control's copies in the other banks (getBankCopies) the
+        node's assignment: every edit of a knob of 116 to 123 or a button of
+        189 to 196 (an assignment or a clear) goes through here, so the same
+        knob or button in every bank does the same. */
+    void copyToOtherBanks (const MappingStore& store, int controlId, const juce::ValueTree& node)
+    {
+        for (auto copy : getBankCopies (controlId))
+            if (auto target = store.getControlOfCurrentSlot (copy); target.isValid())
+                copyControlAssignment (node, target);
+    }
 }
 
 //==============================================================================
@@ -131,12 +142,7 @@ bool assignFunction (const MappingStore& store, int controlId, int functionCode)
     target.setProperty (Ids::diyNameQ, 0, nullptr);
     target.setProperty (Ids::valueType, "func", nullptr);
 
-    // The same knob or button in the other banks does the same.
-    const auto own = store.getControlOfCurrentSlot (controlId);
-
-    for (auto copy : getBankCopies (controlId))
-        copyControlAssignment (own, store.getControlOfCurrentSlot (copy));
-
+    copyToOtherBanks (store, controlId, store.getControlOfCurrentSlot (controlId));
     markCurrentSlotDirty (store);
     return true;
 }
@@ -303,7 +309,11 @@ bool clearAssignment (const MappingStore& store, int controlId)
     if (isHuiReservedControl (store, source))
         return false;
 
-    clearControlAssignment (store.getControlOfCurrentSlot (source));
+    auto node = store.getControlOfCurrentSlot (source);
+    clearControlAssignment (node);
+
+    // What the assignment wrote into the other banks goes with it.
+    copyToOtherBanks (store, source, node);
     markCurrentSlotDirty (store);
     return true;
 }
@@ -663,9 +673,7 @@ MidiPageEdit chooseOnMidiPage (const MappingStore& store, int controlId, MidiPag
 
         set (Ids::name, getMidiAssignmentText (store, controlId));
 
-        // The same knob or button in the other banks does the same.
-        for (auto copy : getBankCopies (controlId))
-            copyControlAssignment (node, store.getControlOfCurrentSlot (copy));
+        copyToOtherBanks (store, controlId, node);
     }
 
     if (written)

@@ -46,10 +46,11 @@ int getEditedControl (const MappingStore& store, int controlId);
     reserved controls are left out. Empty for a control outside 1 to 80. */
 juce::Array<int> getLockableColumnMembers (const MappingStore& store, int controlId);
 
-/** The controls that a DAW function given to this control is copied to, the
-    same knob or button in the other banks of the surface: a knob k of 116 to
-    123 goes to k + 81, k + 97, k + 113, k + 129; a button b of 189 to 196 to
-    b + 16, b + 32, b + 48. Empty for every other control. */
+/** The controls that every edit of this control's assignment is copied to
+    (a DAW function, a MIDI message or HUI function, a clear), the same knob
+    or button in the other banks of the surface: a knob k of 116 to 123 goes
+    to k + 81, k + 97, k + 113, k + 129; a button b of 189 to 196 to b + 16,
+    b + 32, b + 48. Empty for every other control. */
 juce::Array<int> getBankCopies (int controlId);
 
 //==============================================================================
@@ -135,10 +136,11 @@ int removeCurrentSlotDaw (const MappingStore& store);
     again, and every slot that runs a DAW marked dirty. */
 void resetStoreToDefaults (MappingStore& store);
 
-/** "Clear current button": the edited node's assignment cleared and the
-    current slot marked dirty. False, with nothing changed, for a control
-    outside 1 to 252 or one that the HUI DAW keeps (itself or as the source of
-    its column). */
+/** "Clear current button": the edited node's assignment cleared, together
+    with the control's copies in the other banks (getBankCopies), which take
+    the cleared node as an assignment does; the current slot is marked dirty.
+    False, with nothing changed, for a control outside 1 to 252 or one that
+    the HUI DAW keeps (itself or as the source of its column). */
 bool clearAssignment (const MappingStore& store, int controlId);
 
 /** Drag and drop: exchanges the assignments of two controls of the current

@@ -211,6 +211,81 @@ TEST_F (FuncPageTest, AFunctionOnAKnobGoesToTheSameKnobInTheFourOtherBanks)
     snapshot (*page);
 }
 
+TEST_F (FuncPageTest, ClearingAKnobOrABankButtonClearsTheCopiesItsAssignmentWroteIntoTheOtherBanks)
+{
+    z9test::SimulatedSurface unit (ports, productZ9M);
+    setSlotDaw (1, cubase);
+    showPage();
+    auto& midi = page->getMidiPage();
+
+    struct Case { int control; MappableButton& button; bool byFunction; juce::Array<int> copies; };
+    const Case cases[] = {
+        { 118, knob (118), true, { 199, 215, 231, 247 } },
+        { 190, page->getMixerSection().getKnobRowButton (1), false, { 206, 222, 238 } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.control);
+        c.button.triggerClick();
+        ASSERT_TRUE (z9test::waitUntil ([&] { return currentButton == &c.button; }));
+
+        // a function from the grid, or a MIDI message chosen on the MIDI tab
+        MappableButton* f = nullptr;
+
+        if (c.byFunction)
+        {
+            f = functionButtonOf (freeFunctionCode (cubase));
+            ASSERT_NE (f, nullptr);
+            f->triggerClick();
+            ASSERT_TRUE (z9test::waitUntil ([&] { return ! f->isEnabled(); }));
+        }
+        else
+        {
+            page->getInnerTabs().setCurrentTabIndex (1);
+            midi.getKindBox().setSelectedItemIndex (1, juce::sendNotificationSync);    // CC
+            midi.getValueBox().setSelectedItemIndex (20, juce::sendNotificationSync);
+        }
+
+        for (int id : c.copies)
+            ASSERT_TRUE (ctl (id).isEquivalentTo (ctl (c.control).createCopy().setProperty (Ids::id, id, nullptr))) << id;
+
+        tick();
+        unit.clearRecords();
+
+        // "Clear current button" from the context menu
+        z9test::ScriptedDialogs dialogs;
+        dialogs.answerMenu (MainComp::clearCurrentButtonItem);
+        page->showContextMenu();
+        EXPECT_TRUE (dialogs.allAnswersUsed());
+        EXPECT_TRUE (slotDirty[0]);
+
+        tick();
+        const auto sent = unit.getImage (0);
+        ASSERT_EQ ((int) sent.getSize(), wireImageSize);
+
+        for (int id : c.copies)
+        {
+            EXPECT_TRUE (ctl (id).isEquivalentTo (ctl (c.control).createCopy().setProperty (Ids::id, id, nullptr))) << id;
+            EXPECT_EQ (ctl (id)[Ids::valueType].toString().toStdString(), "null") << id;
+
+            // the surface gets the empty record of slot 1 on every bank's row
+            // (the last byte is the DAW's own)
+            const auto* record = static_cast<const char*> (sent.getData()) + controlRowOf (id) * wireRecordSize;
+            EXPECT_EQ (juce::String::toHexString (record, 7).toStdString(), "00 00 00 00 00 00 00") << id;
+        }
+
+        // nothing of the function is left in use: the grid offers it again
+        if (f != nullptr)
+        {
+            EXPECT_TRUE (f->isEnabled());
+            EXPECT_FALSE (functionNameList.contains (f->getButtonText()));
+        }
+    }
+
+    snapshot (*page);
+}
+
 TEST_F (FuncPageTest, AFunctionOnALinkedControlGoesToItsLeaderAndTheColumnShowsIt)
 {
     setSlotDaw (1, cubase);
