@@ -101,8 +101,8 @@ namespace
         if (isFolder && ! S_ISDIR (info.st_mode))
             return "it is not a folder";
 
-        if (isFolder && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-            return "others may write in it";
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return isFolder ? "others may write in it" : "others may write it";
 
         return {};
     }

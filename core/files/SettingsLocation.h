@@ -43,12 +43,13 @@ public:
         maker's folder, the settings file's folder below it, and the settings
         file. Each of them that exists must be no symbolic link and belong to
         the running user or to root (to root alone, in a run as root), and
-        nobody else may write in the folders: another user who owns one, may
-        write in one, or put a link at the file's name could make the
-        program's writes land where he chooses, or have it read a store of
-        his. On failure, the folder or file and why, in words for the
-        terminal ("The shared folder /var/VorlixSound is not root's alone
-        (others may write in it)"). */
+        nobody else may write in the folders or the file: another user who
+        owns one, may write in one, or put a link at the file's name could
+        make the program's writes land where he chooses, or have it read a
+        store of his. On failure, the folder or file and why, in words for
+        the terminal ("The shared folder /var/VorlixSound is not root's alone
+        (others may write in it)", "The shared settings file ... (others may
+        write it)"). */
     static juce::Result checkCommonPlace();
 
     /** Whether the settings for all users are the running user's own: the

@@ -29,7 +29,7 @@ namespace NsZ9m
     The common place (the folders and the file) is neither read nor written
     when one of them is a symbolic link, belongs to another user than the one
     who runs the program or root (root alone, for root), or when others may
-    write in one of the folders (SettingsLocation::checkCommonPlace): the
+    write in one of them (SettingsLocation::checkCommonPlace): the
     per-user file is used instead, and the terminal is told so once. The
     per-user file is not read when another user owns what is at its name.
     The folders are made 0755 whatever the umask; per-user folders that

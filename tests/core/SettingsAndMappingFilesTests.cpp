@@ -438,10 +438,12 @@ namespace
     constexpr uid_t anotherUser = 12345;
 }
 
-// As root, a shared settings file that is a link, or another user's file, is
-// neither read nor written: the run says so once and keeps its settings in
-// root's own file. A per-user file of another user's is not read either.
-TEST_F (SettingsFileTest, ASettingsFileOfAnotherUserOrALinkIsNotRead)
+// As root, a shared settings file that is a link, another user's file, or
+// root's own that others may write (as an older version left it under umask
+// 000), is neither read nor written: the run says so once and keeps its
+// settings in root's own file. A per-user file of another user's is not read
+// either.
+TEST_F (SettingsFileTest, ASettingsFileOfAnotherUserALinkOrOneOthersMayWriteIsNotRead)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "giving a file to another user takes root";
@@ -460,6 +462,11 @@ TEST_F (SettingsFileTest, ASettingsFileOfAnotherUserOrALinkIsNotRead)
               return writeOneModelFile (commonSettingsFile(), 6)
                       && lchown (commonSettingsFile().getFullPathName().toRawUTF8(), anotherUser, anotherUser) == 0;
           }, "another user owns it" },
+        { "a shared file that others may write", [&]
+          {
+              return writeOneModelFile (commonSettingsFile(), 6)
+                      && chmod (commonSettingsFile().getFullPathName().toRawUTF8(), 0666) == 0;
+          }, "others may write it" },
     };
 
     for (const auto& c : cases)
@@ -471,6 +478,7 @@ TEST_F (SettingsFileTest, ASettingsFileOfAnotherUserOrALinkIsNotRead)
         ASSERT_TRUE (writeFileOfCase (userSettingsFile(), { 5, Held::none, minutesAgo (60) }));
         ASSERT_TRUE (c.plant());
         const auto plantedBytes = contentOf (commonSettingsFile());
+        const auto plantedMode = modeOf (commonSettingsFile());
 
         testing::internal::CaptureStderr();
         EXPECT_EQ (host().getSlotDaw (1, 1).get(), 5);
@@ -483,6 +491,7 @@ TEST_F (SettingsFileTest, ASettingsFileOfAnotherUserOrALinkIsNotRead)
                            + " instead.\n");
         EXPECT_EQ (firstSlotDawIn (userSettingsFile()), 4);
         EXPECT_EQ (contentOf (commonSettingsFile()), plantedBytes);
+        EXPECT_EQ (modeOf (commonSettingsFile()), plantedMode);
     }
 
     // Another user's per-user file, newer than root's common one, is not
@@ -524,20 +533,19 @@ TEST_F (SettingsFileTest, ASaveReplacesALinkAtTheSettingsFilesNameAndLeavesItWri
     EXPECT_EQ (modeOf (userSettingsFile()), 0644);
     EXPECT_EQ (contentOf (linked), linkedBytes);
 
-    // A common file that an earlier version made open to all.
+    // A per-user file that an earlier version made open to all.
     restartProgram();
-    ASSERT_TRUE (commonFolder.deleteFile());
-    ASSERT_TRUE (writeOneModelFile (commonSettingsFile(), 2));
-    ASSERT_EQ (chmod (commonSettingsFile().getFullPathName().toRawUTF8(), 0666), 0);
-    ASSERT_TRUE (userSettingsFile().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
-    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 2);
+    ASSERT_EQ (chmod (userSettingsFile().getFullPathName().toRawUTF8(), 0666), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 4);
     setSlotDaw (host().getTree(), 0, 0, 3);
     mask = umask (0);
     EXPECT_TRUE (host().saveSettings());
     umask (mask);
+    testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), 3);
-    EXPECT_EQ (modeOf (commonSettingsFile()), 0644);
+    EXPECT_EQ (firstSlotDawIn (userSettingsFile()), 3);
+    EXPECT_EQ (modeOf (userSettingsFile()), 0644);
 }
 
 // The per-user folders are made for the user alone whatever the umask, and

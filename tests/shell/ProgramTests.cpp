@@ -1016,6 +1016,57 @@ TEST_F (ProgramTest, AnotherUsersLinkInSharedFoldersOpenToAllIsNeverWrittenThrou
     EXPECT_EQ (z9test::modeOf (userFile) & 022, 0);
 }
 
+// Root's shared settings file at 0666, as an older version left it under
+// umask 000, holds a store that anyone could have put there. Root's run and
+// a user's run neither read it nor write it: each says so once, names it and
+// why, and keeps to his own file (root's store; the user, who has none, the
+// default one).
+TEST_F (ProgramTest, ASharedSettingsFileThatOthersMayWriteIsNeitherReadNorWritten)
+{
+    const auto whyNot = prepareRunAsNobody();
+
+    if (whyNot.isNotEmpty())
+        GTEST_SKIP() << whyNot;
+
+    ASSERT_TRUE (writeStore (settingsFile, storeWithDaw (6), false));
+    ASSERT_EQ (chmod (settingsFile.getFullPathName().toRawUTF8(), 0666), 0);
+    const auto sharedBytes = z9test::contentOf (settingsFile);
+    const auto rootsFile = scratch.getHome().getChildFile ("VorlixSound/Z9M/Z9M.conf");
+    ASSERT_TRUE (writeStore (rootsFile, storeWithDaw (5), true));
+
+    for (const auto asNobody : { false, true })
+    {
+        SCOPED_TRACE (asNobody ? "a user without a store of his own" : "root");
+        const auto userFile = asNobody ? nobodysHome().getChildFile ("VorlixSound/Z9M/Z9M.conf") : rootsFile;
+        z9test::ProgramRun run (scratch, display.getName());
+        const auto earlierOutput = run.getOutput().length();   // the runs of a scratch share one log
+
+        if (asNobody)
+            run.runAsUser (nobody, nobody, nobodysHome());
+
+        EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+        const auto output = run.getOutput().substring (earlierOutput);
+        expectCleanEnd (output);
+
+        const auto line = "The shared settings file /var/VorlixSound/Z9M/Z9M.conf is not "
+                            + juce::String (asNobody ? "root's or yours alone" : "root's alone")
+                            + " (others may write it): the settings are read from and saved in "
+                            + userFile.getFullPathName() + " instead.";
+        EXPECT_EQ (countOf (output, line), 1) << output;
+        EXPECT_EQ (countOf (output, "settings"), 2) << "that line alone speaks of the settings:\n" << output;
+
+        EXPECT_EQ (z9test::contentOf (settingsFile), sharedBytes);
+        EXPECT_EQ (z9test::modeOf (settingsFile), 0666);
+
+        EXPECT_TRUE (writtenByTheProgram (userFile));
+
+        if (asNobody)
+            EXPECT_TRUE (storeIn (userFile).isEquivalentTo (NsZ9m::MappingStore().getTree()));
+        else
+            EXPECT_EQ (dawIn (userFile), 5);
+    }
+}
+
 // With umask 000, the folders the program makes for all users are still
 // writable by their owner alone.
 TEST_F (ProgramWithoutSettingsTest, TheSharedFoldersAreMade0755WhateverTheUmask)
