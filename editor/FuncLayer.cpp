@@ -174,7 +174,7 @@ void FuncLayer::buttonClicked (juce::Button* button)
 
     auto store = Host::getInstance()->getStore();
     const auto id = currentButton->getControlId();
-    const auto lockBy = getLockBy (store, id);
+    const auto link = getColumnLink (store, id);
 
     if (! assignFunction (store, id, clicked->getFunctionCode()))
         return;
@@ -191,13 +191,13 @@ void FuncLayer::buttonClicked (juce::Button* button)
     clicked->setEnabled (false);
 
     // The other members of a linked column show the new function too.
-    if (lockBy > 0)
+    if (link > 0)
     {
         for (int j = 0; j < 5; ++j)
         {
             const auto m = ((id - 1) % 16) + 16 * j + 1;
 
-            if (m != lockBy)
+            if (m != link)
                 if (auto* b = nameButtons[(size_t) (m - 1)])
                     b->refreshText();
         }

@@ -171,7 +171,7 @@ void HotkeyPage::applyHotkeyNameEdit()
 
     auto store = Host::getInstance()->getStore();
     const auto id = currentButton->getControlId();
-    const auto lockBy = getLockBy (store, id);
+    const auto link = getColumnLink (store, id);
     const auto oldText = currentButton->getAssignmentText();
 
     const auto edit = setHotkeyName (store, id, nameField.getText());
@@ -185,7 +185,7 @@ void HotkeyPage::applyHotkeyNameEdit()
     showButton (currentButton);
     currentButton->refreshText();
 
-    if (lockBy > 0)
+    if (link > 0)
         refreshColumnOf (id);
 }
 

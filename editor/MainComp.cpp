@@ -706,7 +706,7 @@ void MainComp::selectionClicked (MappableButton& button)
 
     auto store = host().getStore();
     const auto ctl = store.getControlOfCurrentSlot (id);
-    const auto lockBy = StoredNumber::read (ctl, Ids::lockBy);
+    const auto link = getColumnLink (store, id);
     const ValueTypeKind kind (ctl.getProperty (Ids::valueType).toString());
     const auto value = StoredNumber::read (ctl, Ids::value);
 
@@ -736,7 +736,7 @@ void MainComp::selectionClicked (MappableButton& button)
         funcPage->getViewport().setViewPositionProportionately (0.0, value / 128.0);
 
     refreshAll();
-    updateLockButton (id, lockBy);
+    updateLockButton (id, link);
 }
 
 void MainComp::lockClicked()
@@ -752,7 +752,7 @@ void MainComp::lockClicked()
         return;
 
     const auto members = getLockableColumnMembers (store, id);
-    const auto wasLinked = getLockBy (store, id) > 0;
+    const auto wasLinked = getColumnLink (store, id) > 0;
 
     // What each member shows before it joins the column becomes free.
     juce::StringArray freed;

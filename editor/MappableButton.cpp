@@ -74,8 +74,8 @@ juce::String MappableButton::getAssignmentText()
     auto store = Host::getInstance()->getStore();
     const auto daw = store.getCurrentDaw().get();
 
-    const auto lockBy = StoredNumber::read (store.getControlOfCurrentSlot (controlId), Ids::lockBy);
-    const auto source = store.getControlOfCurrentSlot (lockBy != 0 ? lockBy : controlId);
+    // A control of a linked column shows its source's assignment.
+    const auto source = getEditedNode (store, controlId);
 
     if (! isDawIdInRange (daw))
         return {};

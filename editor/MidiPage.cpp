@@ -158,7 +158,7 @@ void MidiPage::comboBoxChanged (juce::ComboBox* box)
                            : box == &valueBox   ? MidiPageChooser::value
                                                 : MidiPageChooser::rotation;
         const auto id = currentButton->getControlId();
-        const auto lockBy = getLockBy (store, id);
+        const auto link = getColumnLink (store, id);
 
         // What the control showed before: a DAW function it held is free again.
         const auto oldText = currentButton->getAssignmentText();
@@ -195,7 +195,7 @@ void MidiPage::comboBoxChanged (juce::ComboBox* box)
                 if (currentButton != nullptr)
                     currentButton->refreshText();
 
-                if (lockBy > 0)
+                if (link > 0)
                     refreshColumnOf (id);
             }
 
@@ -235,7 +235,7 @@ void MidiPage::applyMidiNameEdit()
 
     currentButton->refreshText();
 
-    if (getLockBy (store, id) > 0)
+    if (getColumnLink (store, id) > 0)
         refreshColumnOf (id);
 }
 

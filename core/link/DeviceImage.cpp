@@ -199,8 +199,8 @@ void compileSlotImage (const MappingStore& store, int productIndex, int slotInde
             if (row < 0)
                 continue;
 
-            auto lockBy = intProperty (store.getControl (c, slotNumber, productIndex), Ids::lockBy);
-            auto src = lockBy != 0 ? lockBy : c;
+            // A linked column's members send their source's record.
+            auto src = linkSourceOf (c, intProperty (store.getControl (c, slotNumber, productIndex), Ids::lockBy));
             auto srcNode = store.getControl (src, slotNumber, productIndex);
             auto* r = image[row];
 

@@ -20,6 +20,17 @@ bool isControl116To123 (int c) noexcept      { return within (c, 116, 123); }
 bool isControl189To196 (int c) noexcept      { return within (c, 189, 196); }
 bool isControl124 (int c) noexcept           { return c == 124; }
 
+int linkedLockOf (int c, int lockBy) noexcept
+{
+    return isLabelledButton (c) && isLabelledButton (lockBy) ? lockBy : 0;
+}
+
+int linkSourceOf (int c, int lockBy) noexcept
+{
+    const auto link = linkedLockOf (c, lockBy);
+    return link != 0 ? link : c;
+}
+
 int getControlKind (int c) noexcept
 {
     if (isKnobControl (c))   return ControlKind::Knob;

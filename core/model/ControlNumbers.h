@@ -21,6 +21,17 @@ bool isControl116To123 (int control) noexcept;
 bool isControl189To196 (int control) noexcept;
 bool isControl124 (int control) noexcept;
 
+/** The one rule for a link between name buttons (LOCK), which the pages,
+    the store edits and the device image follow alike: the name button that a
+    control's `lockBy` links it to, or 0 when it links nothing. Only a name
+    button (1 to 80) is linked, and only to a name button; 0 and any other
+    value (a mapping file may hold 118, 300 or -1) link nothing. */
+int linkedLockOf (int control, int lockBy) noexcept;
+
+/** The control whose assignment a control shows, has edited and sends: the
+    name button that its `lockBy` links it to (linkedLockOf), else itself. */
+int linkSourceOf (int control, int lockBy) noexcept;
+
 /** ControlKind::Knob, ::Fader or ::Button (as an int). */
 int getControlKind (int control) noexcept;
 

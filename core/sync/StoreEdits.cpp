@@ -75,10 +75,14 @@ int getLockBy (const MappingStore& store, int controlId)
     return StoredNumber::read (store.getControlOfCurrentSlot (controlId), Ids::lockBy);
 }
 
+int getColumnLink (const MappingStore& store, int controlId)
+{
+    return linkedLockOf (controlId, getLockBy (store, controlId));
+}
+
 int getEditedControl (const MappingStore& store, int controlId)
 {
-    const auto lockBy = getLockBy (store, controlId);
-    return isLabelledButton (lockBy) ? lockBy : controlId;
+    return linkSourceOf (controlId, getLockBy (store, controlId));
 }
 
 juce::ValueTree getEditedNode (const MappingStore& store, int controlId)
@@ -324,7 +328,7 @@ bool swapAssignments (const MappingStore& store, int controlA, int controlB)
         return false;
 
     // Linked columns and the HUI DAW's own keys keep their assignments.
-    if (getLockBy (store, controlA) > 0 || getLockBy (store, controlB) > 0
+    if (getColumnLink (store, controlA) > 0 || getColumnLink (store, controlB) > 0
          || isHuiReservedControl (store, controlA) || isHuiReservedControl (store, controlB))
         return false;
 
@@ -344,7 +348,7 @@ LockChange toggleColumnLock (const MappingStore& store, int controlId)
     if (! isLabelledButton (controlId) || isHuiReservedControl (store, controlId) || ! control.isValid())
         return change;
 
-    change.wasLinked = getLockBy (store, controlId) > 0;
+    change.wasLinked = getColumnLink (store, controlId) > 0;
     change.newLock = change.wasLinked ? 0 : controlId;
     change.done = true;
 

@@ -29,13 +29,19 @@ void markSlotDirty (int slotIndex);
     `current`). */
 void markCurrentSlotDirty (const MappingStore& store);
 
-/** A control's `lockBy` in the current slot's profile, 0 when absent. */
+/** A control's `lockBy` in the current slot's profile as stored, 0 when
+    absent. Whether it links anything is getColumnLink's to say. */
 int getLockBy (const MappingStore& store, int controlId);
 
-/** The node that an edit of the control writes: the control's own node in the
-    current slot's DAW profile or, when its `lockBy` names another of the
-    controls 1 to 80, that control's node (the source of a linked column).
-    A `lockBy` that names no such control is ignored. */
+/** The name button that the control's column is linked to in the current
+    slot's profile (its `lockBy`, when linkedLockOf takes it), 0 when the
+    column is not linked. */
+int getColumnLink (const MappingStore& store, int controlId);
+
+/** The node that an edit of the control writes, and whose assignment the
+    control shows and sends: the control's own node in the current slot's DAW
+    profile or, when the control is linked (linkSourceOf), its column
+    source's node. */
 juce::ValueTree getEditedNode (const MappingStore& store, int controlId);
 
 /** The id of the control whose node getEditedNode gives. */
@@ -146,7 +152,7 @@ bool clearAssignment (const MappingStore& store, int controlId);
 /** Drag and drop: exchanges the assignments of two controls of the current
     slot and marks it dirty. False, with nothing changed, when the two are the
     same control, either is outside 1 to 252, lies in a linked column
-    (`lockBy` above 0), or is kept by the HUI DAW. */
+    (getColumnLink), or is kept by the HUI DAW. */
 bool swapAssignments (const MappingStore& store, int controlA, int controlB);
 
 /** What LOCK or UNLOCK did. */
@@ -157,8 +163,8 @@ struct LockChange
     int newLock = 0;            ///< the lockBy now held by the column (0: unlinked)
 };
 
-/** LOCK / UNLOCK on one of controls 1 to 80: a linked column (the control's
-    lockBy above 0) is unlinked, any other is linked to this control; the
+/** LOCK / UNLOCK on one of controls 1 to 80: a linked column
+    (getColumnLink) is unlinked, any other is linked to this control; the
     control and its lockable column members get the new lockBy, and the
     current slot is marked dirty. Nothing happens for another control or one
     that the HUI DAW keeps. */

@@ -136,6 +136,50 @@ TEST_F (StoreEditsTest, AFunctionOnALinkedControlGoesToItsColumnsSource)
     EXPECT_EQ (getEditedControl (store, 22), 22);
 }
 
+TEST_F (StoreEditsTest, ALinkJoinsOnlyNameButtonsForTheEditsAndTheImageAlike)
+{
+    // untouched: the node that the edit must leave alone (0: none)
+    struct Case { int control, lockBy, source; bool linked; int untouched; };
+    const Case cases[] = {
+        { 21, 5, 5, true, 21 },     // a linked column's member: its source
+        { 5, 5, 5, true, 0 },       // the source itself
+        { 5, 80, 80, true, 5 },
+        { 5, 0, 5, false, 0 },      // the cases below link nothing
+        { 5, 118, 5, false, 118 },  // a knob is no name button
+        { 5, 81, 5, false, 81 },
+        { 5, 300, 5, false, 0 },
+        { 5, -1, 5, false, 0 },
+        { 118, 5, 118, false, 5 },  // nor is a knob linked to one
+    };
+
+    const int colours[3] { 1, 0, 0 };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.control) + " lockBy " + juce::String (c.lockBy));
+        tree.getChild (0).getChild (0).getChild (cubase - 1).removeAllChildren (nullptr);
+        runDaw (1, cubase);
+        ctl (c.control).setProperty (Ids::lockBy, c.lockBy, nullptr);
+
+        EXPECT_EQ (getEditedControl (store, c.control), c.source);
+        EXPECT_EQ (getColumnLink (store, c.control), c.linked ? c.lockBy : 0);
+
+        // the edit goes into the source's node only ...
+        const auto untouched = ctl (c.untouched).createCopy();
+        ASSERT_TRUE (assignFunction (store, c.control, 5));
+        EXPECT_EQ (kindOf (c.source), "func");
+        EXPECT_TRUE (ctl (c.untouched).isEquivalentTo (untouched));
+
+        // ... and the image sends it on the control's row
+        ControlRecordBytes image[numControls] {};
+        std::vector<juce::uint8> wire ((size_t) wireImageSize);
+        compileSlotImage (store, 1, 0, colours, image, wire.data(), nullptr);
+        const auto* row = image[controlRowOf (c.control)];
+        EXPECT_EQ (row[1], 0x90);
+        EXPECT_EQ (row[2], 5);
+    }
+}
+
 TEST_F (StoreEditsTest, NoFunctionWithoutADawOnAReservedHuiKeyOrOutsideTheTable)
 {
     runDaw (1, cubase);

@@ -5,6 +5,7 @@
 #include "core/link/DeviceImage.h"
 #include "core/model/BuiltInProfiles.h"
 #include "core/model/DawId.h"
+#include "core/model/AssignmentTexts.h"
 #include "core/model/NameLists.h"
 #include "core/sync/CompiledSlots.h"
 #include "tests/support/SimulatedSurface.h"
@@ -309,6 +310,75 @@ TEST_F (FuncPageTest, AFunctionOnALinkedControlGoesToItsLeaderAndTheColumnShowsI
 
     for (int id : { 5, 21, 37, 53, 69 })
         EXPECT_EQ (nameButton (id).getButtonText(), f->getButtonText()) << id;
+}
+
+TEST_F (FuncPageTest, ALoadedLinkToAKnobLinksNothingOnThePageInTheEditsOrOnTheSurface)
+{
+    z9test::SimulatedSurface unit (ports, productZ9M);
+    showPage();
+    page->getOuterTabs().setCurrentTabIndex (1);
+
+    // A small mapping file: slot 1 runs Bitwig, name button 5 holds a function
+    // of its own and a link to knob 118, which sends CC 18.
+    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<store current=\"1\" ver=\"0.32\">\n"
+                       "<model id=\"1\" current=\"0\" pid=\"2055\">\n"
+                       "<slot id=\"0\" current=\"1\" daw1=\"1\" daw2=\"0\" daw3=\"0\">\n"
+                       "<mode id=\"1\" mode=\"bitwig\" protocol=\"0\">\n");
+
+    for (int id = 1; id <= 118; ++id)
+    {
+        text << "<ctl id=\"" << id << "\" kind=\"" << getControlKindName (getControlKind (id)) << "\" ";
+
+        if (id == 5)
+            text << "valueType=\"func\" value=\"7\" name=\"Own five\" lockBy=\"118\"/>\n";
+        else if (id == 118)
+            text << "valueType=\"midi\" value=\"18\" name=\"\" type=\"cc\" chan=\"1\" msgValue=\"18\"/>\n";
+        else
+            text << "valueType=\"nil\" value=\"0\" name=\"\"" << (id <= 80 ? " lockBy=\"0\"" : "") << "/>\n";
+    }
+
+    text << "</mode>\n</slot>\n</model>\n</store>\n";
+    const auto file = folder.get().getChildFile ("link.ostrik");
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    z9test::ScriptedDialogs dialogs;
+    dialogs.answerFile (file);
+    page->buttonClicked (&page->getLoadFileButton());
+    ASSERT_TRUE (dialogs.allAnswersUsed());
+    ASSERT_EQ (slotDawIds[0], 1);
+
+    // name button 5 shows its own assignment, and its column is not linked
+    auto& five = nameButton (5);
+    EXPECT_EQ (five.getButtonText(), "Own five");
+    five.triggerClick();
+    ASSERT_TRUE (z9test::waitUntil ([&] { return currentButton == &five; }));
+    EXPECT_EQ (page->getLockButton().getButtonText(), "LOCK");
+
+    // a function given to it goes into its own node, and the button shows it
+    const auto knob = ctl (118).createCopy();
+    auto* f = functionButtonOf (freeFunctionCode (1));
+    ASSERT_NE (f, nullptr);
+    f->triggerClick();
+    ASSERT_TRUE (z9test::waitUntil ([&] { return ! f->isEnabled(); }));
+    EXPECT_EQ ((int) ctl (5)[Ids::value], f->getFunctionCode());
+    EXPECT_TRUE (ctl (118).isEquivalentTo (knob));
+    EXPECT_EQ (five.getButtonText(), f->getButtonText());
+
+    // ... and the surface gets it on button 5's row, with its label
+    tick();
+    const auto row = controlRowOf (5);
+    const auto* record = deviceImage[0][0][row];
+    EXPECT_EQ (record[1], 0x90);
+    EXPECT_EQ (record[2], f->getFunctionCode());
+    EXPECT_EQ (slotLabels[0][row], makeDeviceLabel (formatDeviceLabelText (ctl (5))));
+
+    juce::uint8 wire[wireRecordSize];
+    makeWireRecord (record, wire);
+    const auto sent = unit.getImage (0);
+    ASSERT_EQ ((int) sent.getSize(), wireImageSize);
+    EXPECT_EQ (0, std::memcmp (wire, static_cast<const char*> (sent.getData()) + row * wireRecordSize, wireRecordSize));
+    snapshot (*page);
 }
 
 TEST_F (FuncPageTest, UsedFunctionsAreGreyedOutAfterARebuildAndAReservedHuiKeyTakesNone)
