@@ -1,0 +1,174 @@
+#include "core/base/OwnEnvironment.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace NsZ9m
+{
+
+namespace
+{
+    /** "$NAME (value)", or "$NAME" alone for an empty value. */
+    juce::String named (const char* name, const juce::String& value)
+    {
+        return "$" + juce::String (name) + (value.isEmpty() ? juce::String() : " (" + value + ")");
+    }
+
+    juce::String notOwnLine (const char* name, const juce::String& value, const juce::String& why)
+    {
+        return named (name, value) + " is not your own folder (" + why + ")";
+    }
+}
+
+juce::String OwnEnvironment::whyNotOwn (const juce::String& path, uid_t user, bool mayBeMissing)
+{
+    if (path.isEmpty())
+        return "it is empty";
+
+    if (! path.startsWithChar ('/'))
+        return "it is not an absolute path";
+
+    struct stat info {};
+
+    if (stat (path.toRawUTF8(), &info) != 0)
+    {
+        if (! mayBeMissing || (errno != ENOENT && errno != ENOTDIR))
+            return errno == ENOENT || errno == ENOTDIR ? "it does not exist" : "it cannot be reached";
+
+        // Judged by the folder it would be made in. "/" always exists.
+        auto above = juce::File (path).getParentDirectory();
+
+        while (stat (above.getFullPathName().toRawUTF8(), &info) != 0 && above.getParentDirectory() != above)
+            above = above.getParentDirectory();
+
+        if (! S_ISDIR (info.st_mode))
+            return "it does not exist, and " + above.getFullPathName() + " is not a folder";
+
+        if (info.st_uid != user)
+            return "it does not exist, and another user owns " + above.getFullPathName();
+
+        return {};
+    }
+
+    if (! S_ISDIR (info.st_mode))
+        return "it is not a folder";
+
+    if (info.st_uid != user)
+    {
+        struct stat link {};
+        const auto isLink = lstat (path.toRawUTF8(), &link) == 0 && S_ISLNK (link.st_mode);
+        return isLink ? "it is a link to another user's folder" : "another user owns it";
+    }
+
+    return {};
+}
+
+std::vector<OwnEnvironment::Change> OwnEnvironment::findChanges (const std::function<const char* (const char*)>& lookUp,
+                                                                 const Account& account)
+{
+    std::vector<Change> changes;
+
+    // The home.
+    {
+        const auto* value = lookUp ("HOME");
+        const auto text = value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
+        const auto why = value != nullptr ? whyNotOwn (text, account.uid) : juce::String();
+
+        if (value == nullptr || why.isNotEmpty())
+        {
+            const auto opening = value != nullptr ? notOwnLine ("HOME", text, why) : juce::String ("$HOME is not set");
+            const auto whyNotAccounts = account.home.has_value() ? whyNotOwn (*account.home, account.uid) : juce::String();
+
+            if (account.home.has_value() && whyNotAccounts.isEmpty())
+                changes.push_back ({ "HOME", *account.home,
+                                     opening + ": this run uses your account's home " + *account.home
+                                         + (value != nullptr ? " instead." : ".") });
+            else
+                changes.push_back ({ "HOME", juce::String ("/"),
+                                     opening + (account.home.has_value()
+                                                    ? ", nor is your account's home " + *account.home + " (" + whyNotAccounts + ")"
+                                                    : juce::String (", and your account has no home in the user database"))
+                                         + ": this run uses / instead." });
+        }
+    }
+
+    // The login session's runtime folder.
+    if (const auto* value = lookUp ("XDG_RUNTIME_DIR"))
+    {
+        const auto text = juce::String::fromUTF8 (value);
+        const auto why = whyNotOwn (text, account.uid);
+
+        if (why.isNotEmpty())
+        {
+            const auto accounts = account.runtimeFolders.getChildFile (juce::String ((juce::int64) account.uid)).getFullPathName();
+
+            if (whyNotOwn (accounts, account.uid).isEmpty())
+                changes.push_back ({ "XDG_RUNTIME_DIR", accounts,
+                                     notOwnLine ("XDG_RUNTIME_DIR", text, why) + ": this run uses " + accounts + " instead." });
+            else
+                changes.push_back ({ "XDG_RUNTIME_DIR", std::nullopt,
+                                     notOwnLine ("XDG_RUNTIME_DIR", text, why) + ": this run has no runtime folder." });
+        }
+    }
+
+    // The base folders, which default to folders in the home.
+    for (const auto* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME" })
+    {
+        if (const auto* value = lookUp (name))
+        {
+            const auto text = juce::String::fromUTF8 (value);
+            const auto why = whyNotOwn (text, account.uid, true);
+
+            if (why.isNotEmpty())
+                changes.push_back ({ name, std::nullopt,
+                                     notOwnLine (name, text, why) + ": this run uses the one in its home instead." });
+        }
+    }
+
+    return changes;
+}
+
+OwnEnvironment::Account OwnEnvironment::getRunningAccount()
+{
+    Account account;
+    account.uid = geteuid();
+
+    const auto suggested = sysconf (_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer ((size_t) (suggested > 0 ? suggested : 16384));
+    passwd entry {};
+    passwd* found = nullptr;
+    int error;
+
+    while ((error = getpwuid_r (account.uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE
+           && buffer.size() < ((size_t) 1 << 20))
+        buffer.resize (buffer.size() * 2);
+
+    if (error == 0 && found != nullptr && found->pw_dir != nullptr)
+        account.home = juce::String::fromUTF8 (found->pw_dir);
+
+    return account;
+}
+
+juce::String OwnEnvironment::makeOwn()
+{
+    const auto changes = findChanges ([] (const char* name) { return static_cast<const char*> (std::getenv (name)); },
+                                      getRunningAccount());
+    juce::StringArray lines;
+
+    for (const auto& change : changes)
+    {
+        if (change.value.has_value())
+            setenv (change.name.toRawUTF8(), change.value->toRawUTF8(), 1);
+        else
+            unsetenv (change.name.toRawUTF8());
+
+        lines.add (change.line);
+    }
+
+    return lines.joinIntoString (" ");
+}
+
+} // namespace NsZ9m
