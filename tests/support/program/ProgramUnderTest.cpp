@@ -372,6 +372,11 @@ bool PrivateMounts::makeReadOnly (const juce::File& folder)
     return runInside ({ "mount", "-o", "remount,ro", folder.getFullPathName() });
 }
 
+bool PrivateMounts::mountFolderOn (const juce::File& folder, const juce::File& mountPoint)
+{
+    return folder.isDirectory() && runInside ({ "mount", "--bind", folder.getFullPathName(), mountPoint.getFullPathName() });
+}
+
 juce::File PrivateMounts::see (const juce::File& file) const
 {
     return juce::File ("/proc/" + juce::String (pid) + "/root" + file.getFullPathName());
@@ -439,7 +444,7 @@ bool ProgramRun::start()
     args.add (programFile.getFullPathName());
     args.addArray (arguments);
 
-    const auto home = otherUid >= 0 ? otherHome : scratch.getHome();
+    const auto home = otherUid >= 0 ? otherHome : homeForRun != juce::File() ? homeForRun : scratch.getHome();
 
     juce::StringArray env { "HOME=" + home.getFullPathName(),
                             "DISPLAY=" + display,

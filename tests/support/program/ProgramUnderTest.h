@@ -123,6 +123,11 @@ public:
     /** Makes the file system mounted on the folder read-only. */
     bool makeReadOnly (const juce::File& folder);
 
+    /** Puts the folder in the place of mountPoint, an existing folder (a bind
+        mount): the runs find the folder's files there, and the machine's own
+        files at mountPoint stay out of their reach. */
+    bool mountFolderOn (const juce::File& folder, const juce::File& mountPoint);
+
     /** The path by which this process reaches a file as the namespace sees it. */
     juce::File see (const juce::File& file) const;
 
@@ -157,6 +162,11 @@ public:
     /** Makes the run, when it starts, run as another user (through setpriv,
         with no supplementary groups) with the given HOME. Call before start(). */
     void runAsUser (uid_t uid, gid_t gid, const juce::File& home);
+
+    /** Makes the run start with that HOME instead of the scratch's own,
+        as a user's environment may name a folder that is not his. Call
+        before start(). */
+    void setHome (const juce::File& home)   { homeForRun = home; }
 
     /** Makes the run start through nohup, with SIGHUP ignored, as a user
         starts a program that is to outlive its terminal. Call before start();
@@ -200,7 +210,7 @@ private:
     juce::File programFile = getProgramFile();
     pid_t pid = -1;
     int otherUid = -1, otherGid = -1;
-    juce::File otherHome;
+    juce::File otherHome, homeForRun;
     juce::StringArray extraEnvironment;
     bool ended = false, underNohup = false;
     pid_t mountsPid = -1;
