@@ -5,6 +5,8 @@
 #include "core/model/ValueTypeKind.h"
 #include "core/base/StoredNumber.h"
 #include "core/base/ListHelpers.h"
+#include "core/model/DawId.h"
+#include <vector>
 
 namespace NsZ9m
 {
@@ -183,6 +185,150 @@ void MappingStore::buildTree (bool withBuiltInDefaults, const StoreDefaults& def
 void MappingStore::resetToDefaults (const StoreDefaults& defaults)
 {
     buildTree (true, defaults);
+}
+
+//==============================================================================
+int MappingStore::plainIdOf (const juce::ValueTree& node)
+{
+    const auto& value = node.getProperty (Ids::id);
+
+    // A store that the program built holds its ids as ints, a loaded one as text.
+    if (value.isInt())
+        return (int) value >= 0 ? (int) value : -1;
+
+    if (! value.isString())
+        return -1;
+
+    const auto text = value.toString();
+    const auto length = text.length();
+
+    if (length == 0 || length > 9 || (length > 1 && text[0] == '0'))
+        return -1;
+
+    int id = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (c < '0' || c > '9')
+            return -1;
+
+        id = id * 10 + (int) (c - '0');
+    }
+
+    return id;
+}
+
+namespace
+{
+    /*  The store's layout below the root: for each level the node type, the
+        ids its nodes have (the node at child index i has the id i + firstId)
+        and the properties that a mapping sets on it. A control's properties
+        are its assignment and are taken whole. */
+    struct Level
+    {
+        juce::Identifier type;
+        int firstId, lastId;
+        juce::Array<juce::Identifier> mappingProperties;
+    };
+
+    constexpr int modelLevel = 0, slotLevel = 1, modeLevel = 2, controlLevel = 3;
+
+    const Level& levelAt (int depth)
+    {
+        static const Level levels[] = {
+            { Ids::model, 1, numProducts, { Ids::current } },
+            { Ids::slot, 0, numSlots - 1, { Ids::current, Ids::daw1, Ids::daw2, Ids::daw3 } },
+            { Ids::mode, 1, numDaws, {} },
+            { Ids::ctl, 1, numControls, {} },
+        };
+
+        return levels[depth];
+    }
+
+    /*  A node of the layout as the program names it, before anything else is
+        set on it. */
+    juce::ValueTree makeNamedNode (int depth, int id)
+    {
+        juce::ValueTree node (levelAt (depth).type);
+        node.setProperty (Ids::id, id, nullptr);
+
+        if (depth == modelLevel)
+        {
+            node.setProperty (Ids::pid, productList()[id - 1], nullptr);
+        }
+        else if (depth == modeLevel)
+        {
+            node.setProperty (Ids::mode, getDawIdString (id), nullptr);
+            node.setProperty (Ids::protocol, dawProtocol (id), nullptr);
+        }
+
+        return node;
+    }
+
+    void takeChildren (juce::ValueTree target, const juce::ValueTree& loaded, int depth)
+    {
+        const auto& level = levelAt (depth);
+
+        // The target's nodes of this level by id (the first of each id), and
+        // the highest id among them: a node with a higher one is appended.
+        std::vector<juce::ValueTree> byId ((size_t) (level.lastId - level.firstId + 1));
+        auto highest = level.firstId - 1;
+
+        for (const auto& child : target)
+        {
+            const auto id = MappingStore::plainIdOf (child);
+
+            if (child.hasType (level.type) && isInRange (id, level.firstId, level.lastId)
+                 && ! byId[(size_t) (id - level.firstId)].isValid())
+            {
+                byId[(size_t) (id - level.firstId)] = child;
+                highest = juce::jmax (highest, id);
+            }
+        }
+
+        for (const auto& from : loaded)
+        {
+            const auto id = MappingStore::plainIdOf (from);
+
+            if (! from.hasType (level.type) || ! isInRange (id, level.firstId, level.lastId))
+                continue;
+
+            auto& to = byId[(size_t) (id - level.firstId)];
+
+            if (! to.isValid())
+            {
+                to = makeNamedNode (depth, id);
+                auto index = -1;
+
+                for (auto next = id + 1; next <= highest && index < 0; ++next)
+                    if (const auto& sibling = byId[(size_t) (next - level.firstId)]; sibling.isValid())
+                        index = target.indexOf (sibling);
+
+                target.addChild (to, index, nullptr);
+                highest = juce::jmax (highest, id);
+            }
+
+            if (depth == controlLevel)
+            {
+                copyControlAssignment (from, to);
+                continue;
+            }
+
+            for (const auto& name : level.mappingProperties)
+                if (from.hasProperty (name))
+                    to.setProperty (name, from.getProperty (name), nullptr);
+
+            takeChildren (to, from, depth + 1);
+        }
+    }
+}
+
+void MappingStore::takeNodesFrom (const juce::ValueTree& loaded)
+{
+    if (tree.isValid())
+        takeChildren (tree, loaded, modelLevel);
 }
 
 //==============================================================================

@@ -111,6 +111,39 @@ public:
     /** The same with the given defaults. */
     void resetToDefaults (const StoreDefaults& defaults);
 
+    /** Lays a loaded store (a mapping file's tree) over this one: what the
+        loaded store holds replaces what this one holds, and nothing else
+        changes.
+
+        Nodes are matched by type and `id`, level by level: a `model` by its
+        model number (1 to 8), a `slot` by its index (0 to 2), a `mode` by its
+        DAW id (1 to 18), a `ctl` by its control number (1 to 252); an `id`
+        counts only when it is written as a plain whole number, as the program
+        writes it. A control is one assignment and is taken whole: it gets
+        exactly the loaded control's properties (those the loaded one lacks
+        go), keeping its own `id`. A node above the controls takes the
+        properties that a mapping sets there and that the loaded node holds
+        (a model's `current`, a slot's `current`, `daw1`, `daw2` and `daw3`),
+        keeps those that name it (`id`, a model's `pid`, a mode's `mode` and
+        `protocol`) and every property the loaded node lacks, and keeps every
+        child that the loaded node lacks. A node of the layout that this
+        store lacks is added among its siblings in the order of the ids, named
+        as the program names it, then takes what the loaded node holds. The
+        root keeps its own properties (the model being edited, the layout
+        version).
+
+        Anything else in the loaded store (another type, an id outside the
+        layout or not a plain number, any other property of a node above the
+        controls, the children of a control) is left out, so that no load can
+        pile up what the program does not know. Loaded nodes of the same id
+        are laid over one another in their order. */
+    void takeNodesFrom (const juce::ValueTree& loaded);
+
+    /** The `id` of a node of the store when it is a plain whole number (digits
+        alone, no sign, no leading zero, at most nine), as the program writes
+        it; -1 for anything else. */
+    static int plainIdOf (const juce::ValueTree& node);
+
     const juce::Identifier type { Ids::store };
 
 private:

@@ -11,6 +11,7 @@
 #include "core/base/StoredNumber.h"
 #include "core/base/StagedFileWriter.h"
 #include "core/files/StrictXmlReader.h"
+#include "core/base/ListHelpers.h"
 
 namespace NsZ9m
 {
@@ -128,29 +129,73 @@ juce::Result Host::saveMappingFile (const juce::File& file)
     return juce::Result::ok();
 }
 
+namespace
+{
+    /*  The model of a loaded store whose slot settings (each slot's DAW,
+        which is one for all models) a load takes: the model
+        being edited when the store holds it, since that is the one the page
+        goes on showing, else the first model it holds. A file that this
+        program wrote holds the same settings in every model; one of an older
+        version or made by hand may not, and then the page shows after the
+        load what the file holds for it, when it holds it at all. 0 when the
+        store holds no model of the program. */
+    int modelForSlotSettings (const juce::ValueTree& loaded, int modelBeingEdited)
+    {
+        auto first = 0;
+
+        for (const auto& model : loaded)
+        {
+            const auto id = MappingStore::plainIdOf (model);
+
+            if (! model.hasType (Ids::model) || ! isInRange (id, 1, numProducts))
+                continue;
+
+            if (id == modelBeingEdited)
+                return id;
+
+            if (first == 0)
+                first = id;
+        }
+
+        return first;
+    }
+}
+
 juce::Result Host::loadMappingFile (const juce::File& file)
 {
     // A mapping file may come from anywhere: it is read strictly, and anything
-    // but a store with a model in it would replace the user's whole mapping
-    // with something that is not one (or with nothing at all). Either way we
+    // but a store with a model of the program in it is refused. Either way we
     // keep what we have.
     juce::ValueTree loaded;
 
-    if (StrictXmlReader().readFile (file, loaded).failed() || ! loaded.hasType (Ids::store)
-         || ! loaded.getChildWithName (Ids::model).isValid())
+    if (StrictXmlReader().readFile (file, loaded).failed() || ! loaded.hasType (Ids::store))
         return juce::Result::fail ("Could not load mapping data");
 
-    auto modelBeingEdited = StoredNumber::read (data->tree, Ids::current);
+    const auto settingsModel = modelForSlotSettings (loaded, StoredNumber::read (data->tree, Ids::current));
 
-    data->tree = loaded;
-    data->tree.setProperty (Ids::current, modelBeingEdited, nullptr);
+    if (settingsModel == 0)
+        return juce::Result::fail ("Could not load mapping data");
+
+    // The file replaces what it holds and nothing else: a file of one model
+    // leaves the others as they were. It is laid over a copy, so the Host
+    // gets a new tree and a handle taken before keeps the old one unchanged;
+    // the root keeps the model being edited.
+    auto merged = data->tree.createCopy();
+    MappingStore (merged).takeNodesFrom (loaded);
+    data->tree = merged;
 
     for (auto& dirty : slotDirty)
         dirty = true;
 
-    // The editor's rebuild copies slotDawIds into every model, so they must
-    // be the file's; the slot being edited stays the same.
-    data->takeSlotDawIdsFromTree();
+    // Each slot's DAW comes from that one model as the load leaves it (what
+    // the file gives, else what the model held): the editor's rebuild copies
+    // slotDawIds into every model. The slot being edited stays the same.
+    const auto store = getStore();
+
+    for (int s = 0; s < numSlots; ++s)
+        if (const auto slot = store.getSlot (s + 1, settingsModel); slot.hasProperty (Ids::current))
+            slotDawIds[s] = StoredNumber::read (slot, Ids::current);
+
     currentSlotIndex = juce::jlimit (0, numSlots - 1, currentSlotIndex);
 
     return juce::Result::ok();

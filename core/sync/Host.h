@@ -74,10 +74,18 @@ public:
         keeps its mode. */
     juce::Result saveMappingFile (const juce::File& file);
 
-    /** Replaces the store by a mapping file's tree and marks all three slots
-        dirty. A file that is not a mapping (its root is not exactly `store`,
-        or holds no `model`) leaves the store and flags untouched and fails
-        with "Could not load mapping data". */
+    /** Loads a mapping file: what the file holds replaces what the store
+        holds, and nothing else changes (MappingStore::takeNodesFrom), so a
+        file of one model leaves the other models as they were. The Host then
+        holds a new tree; the root keeps the model being edited. Marks all
+        three slots dirty and takes each slot's DAW (slotDawIds) from one
+        model of the file: the model being edited when the file holds it,
+        else the first model it holds.
+
+        A file that is not a mapping (unreadable, refused by the strict
+        reader, a root other than exactly `store`, or no `model` whose `id`
+        is 1 to 8) leaves the store and flags untouched and fails with
+        "Could not load mapping data". */
     juce::Result loadMappingFile (const juce::File& file);
 
     /** Sends the compiled slots of a product to the selected output port (see

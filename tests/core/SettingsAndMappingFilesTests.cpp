@@ -649,6 +649,9 @@ TEST_F (MappingFileTest, AFileThatIsNotAMappingChangesNothing)
         { "a store without models", [&] { return writeText ("<store/>"); } },
         { "a versioned store without models", [&] { return writeText ("<store ver=\"0.32\"/>"); } },
         { "a store of other nodes", [&] { return writeText ("<store current=\"1\"><slot current=\"2\"/></store>"); } },
+        { "a model of no number", [&] { return writeText ("<store><model><slot id=\"0\" current=\"2\"/></model></store>"); } },
+        { "models the program does not know",
+          [&] { return writeText ("<store><model id=\"9\"/><model id=\"0\"/><model id=\"01\"/><model id=\"1x\"/></store>"); } },
         { "a folder", [this] { auto f = folder / "dir.ostrik"; f.createDirectory(); return f; } },
     };
 
@@ -671,23 +674,210 @@ TEST_F (MappingFileTest, AFileThatIsNotAMappingChangesNothing)
     }
 }
 
-TEST_F (MappingFileTest, AStoreOfAnotherLayoutStillLoads)
+TEST_F (MappingFileTest, AFileReplacesWhatItHoldsAndNothingElse)
 {
-    auto file = folder / "bare.ostrik";
-    file.replaceWithText ("<store><model id=\"9\"/></store>");
-    currentSlotIndex = 1;
-    slotDawIds[2] = 5;
+    // Two models: the one being edited (the Z9-M) and the Z9-X, which the
+    // file holds in part, with what a hand or another program may add.
+    keepFirstModels (2);
+    auto tree = host().getTree();
+
+    for (int m = 0; m < 2; ++m)
+    {
+        setSlotDaw (tree, m, 1, 2);
+        setSlotDaw (tree, m, 2, 6);
+    }
+
+    slotDawIds[1] = 2;
+    slotDawIds[2] = 6;
+    tree.getChild (1).getChild (1).getChild (4).getChild (6).setProperty (Ids::key2, 30, nullptr);   // goes with the load
+    const auto before = tree.createCopy();
+
+    auto file = folder / "part.ostrik";
+    file.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+        <store current="2" ver="0.1" extra="x">
+          <model id="2" current="1" pid="9999" foo="bar">
+            <slot id="1" current="5" daw3="1" foo="x">
+              <mode id="5" mode="other" protocol="7" foo="x">
+                <ctl id="7" valueType="midi" type="cc" chan="3" msgValue="20" name="From the file"><ctl id="8"/></ctl>
+                <ctl id="300" valueType="midi"/>
+                <ctl id="08" valueType="midi"/>
+                <mode id="6"/>
+              </mode>
+              <mode id="19"/>
+            </slot>
+            <slot id="3" current="4"/>
+          </model>
+          <model id="9"><slot id="0" current="3"/></model>
+          <slot id="0" current="2"/>
+        </store>)");
 
     ASSERT_TRUE (host().loadMappingFile (file).wasOk());
-    EXPECT_EQ (host().getTree().getNumChildren(), 1);
-    EXPECT_EQ ((int) host().getTree()["current"], 1);
-    EXPECT_EQ (slotDawIds[2], 0);
-    EXPECT_EQ (currentSlotIndex, 1);
-    EXPECT_TRUE (slotDirty[0] && slotDirty[1] && slotDirty[2]);
 
-    // nodes that are missing read as empty values
-    EXPECT_EQ (host().getSlotDaw (1).get(), 0);
-    EXPECT_FALSE (host().getStore().getControlOfCurrentSlot (1).isValid());
+    // a new tree; a handle taken before keeps the old one as it was
+    auto loaded = host().getTree();
+    EXPECT_NE (loaded, tree);
+    EXPECT_TRUE (tree.isEquivalentTo (before));
+
+    // the root keeps its own properties, and only the models it knows
+    EXPECT_EQ (loaded.getNumProperties(), 2);
+    EXPECT_EQ (loaded[Ids::current].toString(), "1");
+    EXPECT_EQ (loaded[Ids::ver].toString(), "0.32");
+    ASSERT_EQ (loaded.getNumChildren(), 2);
+
+    // the model: what a mapping sets, not what names it, and nothing unknown
+    const auto model = loaded.getChild (1);
+    EXPECT_EQ (model[Ids::current].toString(), "1");
+    EXPECT_EQ ((int) model[Ids::pid], 2056);
+    EXPECT_FALSE (model.hasProperty ("foo"));
+    ASSERT_EQ (model.getNumChildren(), 3);
+
+    // the slot: its DAW and the one colour flag the file gives
+    const auto slot = model.getChild (1);
+    EXPECT_EQ (slot[Ids::current].toString(), "5");
+    EXPECT_EQ ((int) slot[Ids::daw1], 0);
+    EXPECT_EQ ((int) slot[Ids::daw2], 1);
+    EXPECT_EQ ((int) slot[Ids::daw3], 1);
+    EXPECT_FALSE (slot.hasProperty ("foo"));
+    ASSERT_EQ (slot.getNumChildren(), numDaws);
+
+    // the profile keeps its name; the control is the file's, whole
+    const auto mode = slot.getChild (4);
+    EXPECT_EQ (mode[Ids::mode].toString(), "live");
+    EXPECT_EQ ((int) mode[Ids::protocol], 0);
+    EXPECT_FALSE (mode.hasProperty ("foo"));
+    ASSERT_EQ (mode.getNumChildren(), numControls);
+
+    juce::ValueTree expected (Ids::ctl);
+    expected.setProperty (Ids::id, 7, nullptr).setProperty (Ids::valueType, "midi", nullptr).setProperty (Ids::type, "cc", nullptr)
+            .setProperty (Ids::chan, 3, nullptr).setProperty (Ids::msgValue, 20, nullptr).setProperty (Ids::name, "From the file", nullptr);
+    EXPECT_TRUE (mode.getChild (6).isEquivalentTo (expected)) << mode.getChild (6).toXmlString();
+
+    // everything else as it was
+    const auto beforeModel = before.getChild (1);
+    EXPECT_TRUE (mode.getChild (7).isEquivalentTo (beforeModel.getChild (1).getChild (4).getChild (7)));
+
+    for (int s = 0; s < numSlots; ++s)
+        for (int d = 0; d < numDaws; ++d)
+            if (s != 1 || d != 4)
+                EXPECT_TRUE (model.getChild (s).getChild (d).isEquivalentTo (beforeModel.getChild (s).getChild (d))) << s << " " << d;
+
+    for (int c = 0; c < numControls; ++c)
+        if (c != 6)
+            EXPECT_TRUE (mode.getChild (c).isEquivalentTo (beforeModel.getChild (1).getChild (4).getChild (c))) << c;
+
+    // the Z9-M, which the file does not hold, keeps every profile
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto was = before.getChild (0).getChild (s);
+        const auto now = loaded.getChild (0).getChild (s);
+        EXPECT_EQ (now[Ids::current], was[Ids::current]);
+
+        for (int d = 0; d < numDaws; ++d)
+            EXPECT_TRUE (now.getChild (d).isEquivalentTo (was.getChild (d))) << s << " " << d;
+    }
+
+    EXPECT_TRUE (loaded.getChild (0).isEquivalentTo (before.getChild (0)));
+
+    // the file's slot DAWs where it gives them; every slot to be sent
+    EXPECT_EQ (slotDawIds[0], 0);
+    EXPECT_EQ (slotDawIds[1], 5);
+    EXPECT_EQ (slotDawIds[2], 6);
+    EXPECT_TRUE (slotDirty[0] && slotDirty[1] && slotDirty[2]);
+}
+
+TEST_F (MappingFileTest, NodesTheStoreLacksAreAddedInTheOrderOfTheirIds)
+{
+    // A store that lost models (as an older version's load of a one-model
+    // file left it) gets them back from a file that holds them.
+    keepFirstModels (1);
+    auto load = [this] (const char* text)
+    {
+        auto file = folder / "add.ostrik";
+        file.replaceWithText (text);
+        return host().loadMappingFile (file).wasOk();
+    };
+
+    ASSERT_TRUE (load (R"(<store><model id="3" current="2"><slot id="2" current="2"><mode id="2"><ctl id="5" name="Five"/></mode></slot></model></store>)"));
+    ASSERT_TRUE (load (R"(<store><model id="2"/><model id="3"><slot id="2"><mode id="2"><ctl id="3" name="Three"/></mode></slot></model></store>)"));
+
+    const auto tree = host().getTree();
+    ASSERT_EQ (tree.getNumChildren(), 3);
+    const int ids[] = { 1, 2, 3 }, pids[] = { 2055, 2056, 2067 };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ ((int) tree.getChild (i)[Ids::id], ids[i]);
+        EXPECT_EQ ((int) tree.getChild (i)[Ids::pid], pids[i]);
+    }
+
+    // a node is named as the program names it, then takes what the file gives
+    const auto model = tree.getChild (2);
+    EXPECT_EQ (model[Ids::current].toString(), "2");
+    ASSERT_EQ (model.getNumChildren(), 1);
+    const auto slot = model.getChild (0);
+    EXPECT_EQ ((int) slot[Ids::id], 2);
+    EXPECT_EQ (slot[Ids::current].toString(), "2");
+    ASSERT_EQ (slot.getNumChildren(), 1);
+    const auto mode = slot.getChild (0);
+    EXPECT_EQ (mode[Ids::mode].toString(), "cubase");
+    EXPECT_EQ ((int) mode[Ids::protocol], 0);
+    ASSERT_EQ (mode.getNumChildren(), 2);
+    EXPECT_EQ (mode.getChild (0)[Ids::name].toString(), "Three");
+    EXPECT_EQ (mode.getChild (1)[Ids::name].toString(), "Five");
+
+    // found where the program looks for them
+    EXPECT_EQ (MappingStore (tree).getControl (5, 3, 3)[Ids::name].toString(), "");   // by position: no third slot
+    EXPECT_EQ (tree.getChildWithProperty (Ids::id, 3).getChild (0).getChild (0).getChildWithProperty (Ids::id, 5)[Ids::name].toString(), "Five");
+}
+
+TEST_F (MappingFileTest, AFileOfAnotherVersionLeavesAStoreThatTheNextStartKeeps)
+{
+    // The file's version used to become the store's, and the next start threw
+    // a store of another version away, with every model in it.
+    keepFirstModels (1);
+    host().getStore().getControl (7, 1, 1).setProperty (Ids::name, "Mine", nullptr);
+    auto file = folder / "old.ostrik";
+    file.replaceWithText (R"(<store ver="0.20"><model id="1"><slot id="1" current="4"/></model></store>)");
+
+    ASSERT_TRUE (host().loadMappingFile (file).wasOk());
+    ASSERT_TRUE (host().saveSettings());
+    restartProgram();
+
+    EXPECT_EQ (host().getTree()[Ids::ver].toString(), "0.32");
+    EXPECT_EQ (host().getStore().getControl (7, 1, 1)[Ids::name].toString(), "Mine");
+    EXPECT_EQ (host().getSlotDaw (2, 1).get(), 4);
+}
+
+TEST_F (MappingFileTest, TheSlotDawsComeFromTheModelBeingEditedWhenTheFileHoldsIt)
+{
+    // each slot's DAW is one for all models; a file may hold them
+    // differently per model
+    keepFirstModels (2);
+    auto file = folder / "models.ostrik";
+    file.replaceWithText (R"(<store>
+        <model id="2"><slot id="0" current="6"/></model>
+        <model id="1"><slot id="0" current="4"/></model>
+        </store>)");
+
+    struct Case { const char* what; int modelBeingEdited, daw; };
+    const Case cases[] = {
+        { "the Z9-M being edited", 1, 4 },
+        { "the Z9-X being edited", 2, 6 },
+        { "a model that the file lacks: its first", 3, 6 },
+    };
+
+    const auto start = host().getTree().createCopy();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        resetProcessWideState();
+        host().data->tree = start.createCopy();
+        host().getTree().setProperty (Ids::current, c.modelBeingEdited, nullptr);
+
+        ASSERT_TRUE (host().loadMappingFile (file).wasOk());
+        EXPECT_EQ (slotDawIds[0], c.daw);
+    }
 }
 
 TEST_F (MappingFileTest, SaveFailures)
@@ -741,11 +931,8 @@ TEST_F (MappingFileTest, ASaveThatDoesNotFitOrMayNotBeWrittenKeepsTheOldFile)
 
     // the old file still loads; with room again the new one is written
     ASSERT_TRUE (host().loadMappingFile (file).wasOk());
-    EXPECT_EQ (host().getTree().getNumChildren(), 1);
-    keepFirstModels (2);
     ASSERT_TRUE (host().saveMappingFile (file).wasOk());
-    ASSERT_TRUE (host().loadMappingFile (file).wasOk());
-    EXPECT_EQ (host().getTree().getNumChildren(), 2);
+    EXPECT_EQ (contentOf (file), contentOf (elsewhere));
 }
 
 TEST_F (MappingFileTest, APrivateFileStaysPrivateAndALinkStaysALink)

@@ -7,6 +7,7 @@
 #include "core/sync/SyncTimer.h"
 #include "core/base/PlatformHelpers.h"
 #include "core/files/KnownFileTypes.h"
+#include "core/files/StrictXmlReader.h"
 #include "tests/support/SimulatedSurface.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/ScopedTmpfs.h"
@@ -33,6 +34,13 @@ namespace
         }
 
         void select (MappableButton& b)   { page->buttonClicked (&b); }
+
+        /** Gives a control node a DAW function of that name, as the function page does. */
+        static void setFunc (juce::ValueTree ctl, const juce::String& name)
+        {
+            ctl.setProperty (Ids::valueType, "func", nullptr);
+            ctl.setProperty (Ids::name, name, nullptr);
+        }
 
         int lockByOf (int control)
         {
@@ -810,6 +818,70 @@ TEST_F (MainCompTest, LoadFileReplacesTheStoreMarksEverySlotAndRebuilds)
         EXPECT_EQ ((int) host().getStore().getSlot (2, p).getProperty (Ids::current), 5) << p;
 
     EXPECT_TRUE (slotDirty[0] && slotDirty[1] && slotDirty[2]);
+}
+
+TEST_F (MainCompTest, LoadFileOfOneModelKeepsTheOtherModelsAndTheirPages)
+{
+    // A file written for the Z9-M alone, by SAVE FILE of a store that holds
+    // only that model; the store of the case holds the Z9-X and Z9-X2 too.
+    keepFirstModels (3);
+    keepFirstModels (1);
+    setSlotDaw (1, 2);
+    setFunc (host().getStore().getControl (116, 1, 1), "From the file");
+    const auto file = folder / "z9m.ostrik";
+    ASSERT_TRUE (host().saveMappingFile (file).wasOk());
+
+    keepFirstModels (3);
+    const auto x2Knob = [this] (int daw) { return host().getStore().getModel (3).getChild (0).getChild (daw - 1).getChild (115); };
+    setFunc (x2Knob (2), "The X2's own");
+    setFunc (host().getStore().getModel (2).getChild (0).getChild (1).getChild (115), "The X's own");
+
+    showPage();
+    ScriptedDialogs dialogs;
+    dialogs.answerFile (file);
+    page->getLoadFileButton().triggerClick();
+    z9test::drainMessageLoop();
+    ASSERT_EQ (host().getTree().getNumChildren(), 3);
+    EXPECT_EQ (page->getMixerSection().getKnobLabel (0).getText(), "From the file");
+
+    // the Z9-X2's page shows its controls, in the file's DAW, and its DAW
+    // chooser gives the slot another DAW whose controls then show
+    chooseModel (productZ9X2);
+    auto& mixer = page->getMixerSection();
+    auto& dawChooser = page->getFuncPage().getDawChooser();
+    EXPECT_EQ (dawChooser.getSelectedId(), 2);
+    EXPECT_EQ (mixer.getKnobLabel (0).getText(), "The X2's own");
+    EXPECT_EQ (mixer.getKnobButton (0).getTooltip(), "The X2's own");
+
+    setFunc (x2Knob (5), "Live on the X2");
+    dawChooser.setSelectedId (5, juce::sendNotificationSync);
+    z9test::drainMessageLoop();
+    EXPECT_EQ (host().getSlotDaw (1, 3).get(), 5);
+    EXPECT_EQ (mixer.getSlotButton (0).getButtonText(), getDawDisplayName (5));
+    EXPECT_EQ (mixer.getKnobLabel (0).getText(), "Live on the X2");
+    snapshot (*page);
+
+    // SAVE FILE writes every model, and so does the settings save at the end
+    const auto all = folder / "all.ostrik";
+    dialogs.answerFile (all).answerBox (0);
+    page->getSaveFileButton().triggerClick();
+    z9test::drainMessageLoop();
+    juce::ValueTree saved;
+    ASSERT_TRUE (StrictXmlReader().readFile (all, saved).wasOk());
+    EXPECT_EQ (saved.getNumChildren(), 3);
+    EXPECT_EQ (MappingStore (saved).getModel (2).getChild (0).getChild (1).getChild (115)[Ids::name].toString(), "The X's own");
+
+    page.reset();
+    stopSyncCore();
+    restartProgram();
+    ASSERT_EQ (host().getTree().getNumChildren(), 3);
+    EXPECT_EQ (host().getStore().getModel (1).getChild (0).getChild (1).getChild (115)[Ids::name].toString(), "From the file");
+    EXPECT_EQ (host().getStore().getModel (2).getChild (0).getChild (1).getChild (115)[Ids::name].toString(), "The X's own");
+    EXPECT_EQ (x2Knob (2)[Ids::name].toString(), "The X2's own");
+    EXPECT_EQ (x2Knob (5)[Ids::name].toString(), "Live on the X2");
+
+    for (int m = 1; m <= 3; ++m)
+        EXPECT_EQ (host().getSlotDaw (1, m).get(), 5) << m;
 }
 
 TEST_F (MainCompTest, LoadFileOfARefusedFileSaysWhyAndChangesNothing)
