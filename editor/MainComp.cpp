@@ -847,14 +847,9 @@ void MainComp::loadFileClicked()
 
     // A refused file leaves the store as it was; say why instead of nothing.
     if (result.failed())
-    {
         Dialogs::showMessage (Dialogs::Icon::none, {}, "Error: " + result.getErrorMessage());
-    }
     else
-    {
         lastMappingFolder = file.getParentDirectory();
-        MixerSection::loadSlotColoursFromStore();
-    }
 
     rebuildFromStore();
     refreshAll();

@@ -2,7 +2,6 @@
 #include "editor/EditorAssets.h"
 #include "editor/EditorCaptions.h"
 #include "core/model/ControlNumbers.h"
-#include "core/base/StoredNumber.h"
 #include "core/model/DawId.h"
 #include "editor/EditorForwarders.h"
 #include "editor/PanelLayout.h"
@@ -20,12 +19,6 @@ bool dawChooserPressed = false;
 
 namespace
 {
-    const juce::Identifier& colourFlag (int column)
-    {
-        static const juce::Identifier* flags[] = { &Ids::daw1, &Ids::daw2, &Ids::daw3 };
-        return *flags[juce::jlimit (0, 2, column)];
-    }
-
     void setBothColours (juce::Button& b, juce::Colour c)
     {
         b.setColour (juce::TextButton::buttonColourId, c);
@@ -204,16 +197,8 @@ juce::Array<MappableButton*> MixerSection::getControlButtons() const
 
 void MixerSection::loadSlotColoursFromStore()
 {
-    auto store = Host::getInstance()->getStore();
     const auto modelNumber = productIndexOf (currentProductId) + 1;
-
-    for (int s = 0; s < numSlots; ++s)
-    {
-        const auto slot = store.getSlot (s + 1, modelNumber > 0 ? modelNumber : -1);
-
-        for (int c = 0; c < 3; ++c)
-            slotColourTable[s][c] = StoredNumber::read (slot, colourFlag (c), defaultSlotColour (s, c)) != 0 ? 1 : 0;
-    }
+    takeSlotColoursFromModel (Host::getInstance()->getStore(), modelNumber > 0 ? modelNumber : -1);
 }
 
 //==============================================================================

@@ -74,8 +74,10 @@ public:
     juce::Array<MappableButton*> getControlButtons() const;
 
     /** Sets the slot colour table from the flags daw1 to daw3 stored in the
-        current model's slots (a missing flag keeps the table's start value),
-        so the colours the user set survive a restart and a mapping load. */
+        current model's slots (a missing flag keeps the table's start value)
+        and gives every model the table, so the colours the user set survive
+        a restart whichever model he set them on. The first section does it
+        at a start; a mapping load sets the table itself. */
     static void loadSlotColoursFromStore();
 
     static constexpr juce::uint32 pageColour  = Colours::pageColour;

@@ -331,6 +331,19 @@ void MappingStore::takeNodesFrom (const juce::ValueTree& loaded)
         takeChildren (tree, loaded, modelLevel);
 }
 
+void MappingStore::setSlotColourOfEveryModel (int slotIndex, int column, int flag) const
+{
+    static const juce::Identifier* flags[] = { &Ids::daw1, &Ids::daw2, &Ids::daw3 };
+
+    if (! juce::isPositiveAndBelow (slotIndex, numSlots) || ! juce::isPositiveAndBelow (column, 3))
+        return;
+
+    // as the editor's rebuild gives every model each slot's DAW
+    for (int m = 1; m <= numProducts; ++m)
+        if (auto slot = getSlot (slotIndex + 1, m); slot.isValid())
+            slot.setProperty (*flags[column], flag, nullptr);
+}
+
 //==============================================================================
 void clearControlAssignment (juce::ValueTree ctl)
 {

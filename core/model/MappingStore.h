@@ -144,6 +144,10 @@ public:
         it; -1 for anything else. */
     static int plainIdOf (const juce::ValueTree& node);
 
+    /** Writes one colour flag (column 0 to 2: daw1 to daw3) into slot index
+        0 to 2 of every model that the store holds. */
+    void setSlotColourOfEveryModel (int slotIndex, int column, int flag) const;
+
     const juce::Identifier type { Ids::store };
 
 private:

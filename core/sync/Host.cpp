@@ -12,6 +12,7 @@
 #include "core/base/StagedFileWriter.h"
 #include "core/files/StrictXmlReader.h"
 #include "core/base/ListHelpers.h"
+#include "core/sync/StoreEdits.h"
 
 namespace NsZ9m
 {
@@ -131,8 +132,8 @@ juce::Result Host::saveMappingFile (const juce::File& file)
 
 namespace
 {
-    /*  The model of a loaded store whose slot settings (each slot's DAW,
-        which is one for all models) a load takes: the model
+    /*  The model of a loaded store whose slot settings (each slot's DAW and
+        colour flags, which are one for all models) a load takes: the model
         being edited when the store holds it, since that is the one the page
         goes on showing, else the first model it holds. A file that this
         program wrote holds the same settings in every model; one of an older
@@ -187,15 +188,17 @@ juce::Result Host::loadMappingFile (const juce::File& file)
     for (auto& dirty : slotDirty)
         dirty = true;
 
-    // Each slot's DAW comes from that one model as the load leaves it (what
-    // the file gives, else what the model held): the editor's rebuild copies
-    // slotDawIds into every model. The slot being edited stays the same.
+    // Each slot's DAW and colour flags come from that one model as the load
+    // leaves it (what the file gives, else what the model held): the editor's
+    // rebuild copies slotDawIds into every model, and the colour table goes
+    // into every model here. The slot being edited stays the same.
     const auto store = getStore();
 
     for (int s = 0; s < numSlots; ++s)
         if (const auto slot = store.getSlot (s + 1, settingsModel); slot.hasProperty (Ids::current))
             slotDawIds[s] = StoredNumber::read (slot, Ids::current);
 
+    takeSlotColoursFromModel (store, settingsModel);
     currentSlotIndex = juce::jlimit (0, numSlots - 1, currentSlotIndex);
 
     return juce::Result::ok();

@@ -78,9 +78,10 @@ public:
         holds, and nothing else changes (MappingStore::takeNodesFrom), so a
         file of one model leaves the other models as they were. The Host then
         holds a new tree; the root keeps the model being edited. Marks all
-        three slots dirty and takes each slot's DAW (slotDawIds) from one
-        model of the file: the model being edited when the file holds it,
-        else the first model it holds.
+        three slots dirty and takes each slot's DAW (slotDawIds) and colour
+        flags (slotColourTable, then written into every model) from one model
+        of the file: the model being edited when the file holds it, else the
+        first model it holds.
 
         A file that is not a mapping (unreadable, refused by the strict
         reader, a root other than exactly `store`, or no `model` whose `id`

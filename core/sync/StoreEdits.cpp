@@ -379,16 +379,32 @@ int toggleSlotColour (const MappingStore& store, int column)
     if (column == c || ! juce::isPositiveAndBelow (c, numSlots) || ! juce::isPositiveAndBelow (column, 3))
         return -1;
 
-    static const juce::Identifier* flags[] = { &Ids::daw1, &Ids::daw2, &Ids::daw3 };
-
     const auto bit = slotColourTable[c][column] == 0 ? 1 : 0;
     slotColourTable[c][column] = bit;
-    store.getSlot (-1, -1).setProperty (*flags[column], bit, nullptr);
+    store.setSlotColourOfEveryModel (c, column, bit);
 
     if (isDawIdInRange (store.getSlotDaw (c + 1).get()))
         slotDirty[c] = true;
 
     return bit;
+}
+
+void takeSlotColoursFromModel (const MappingStore& store, int modelNumber)
+{
+    static const juce::Identifier* flags[] = { &Ids::daw1, &Ids::daw2, &Ids::daw3 };
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto slot = store.getSlot (s + 1, modelNumber);
+
+        for (int c = 0; c < 3; ++c)
+        {
+            if (slot.hasProperty (*flags[c]))
+                slotColourTable[s][c] = StoredNumber::read (slot, *flags[c]) != 0 ? 1 : 0;
+
+            store.setSlotColourOfEveryModel (s, c, slotColourTable[s][c]);
+        }
+    }
 }
 
 //==============================================================================

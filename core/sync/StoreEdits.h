@@ -175,11 +175,21 @@ LockChange toggleColumnLock (const MappingStore& store, int controlId);
 void selectSlot (const MappingStore& store, int slotIndex);
 
 /** Toggles colour flag `column` (0 to 2, daw1 to daw3) of the current slot
-    index in slotColourTable and in the current model's current slot; a slot
-    running a DAW is marked dirty. A slot's own colour bit (column equal to
-    its index) and indices outside 0 to 2 are left alone: returns -1, else
-    the new bit. */
+    index in slotColourTable and in that slot of every model (the table is one
+    for all models, as a slot's DAW is); a slot running a DAW is marked
+    dirty. A slot's own colour bit (column equal to its index) and indices
+    outside 0 to 2 are left alone: returns -1, else the new bit. */
 int toggleSlotColour (const MappingStore& store, int column);
+
+/** Sets slotColourTable from the colour flags (daw1 to daw3) that the slots
+    of one model of the store hold (model number 1 to 8, -1 for the root's
+    `current`; a slot or a flag that the model lacks keeps its row's value), then writes the whole table
+    into every model, so that the page, every model's compiled image and the
+    store agree whichever model a flag was set on. The first editor page
+    takes it from the model being edited at a start; a mapping-file load
+    takes it from the model whose slot settings the file gives
+    (Host::loadMappingFile). */
+void takeSlotColoursFromModel (const MappingStore& store, int modelNumber);
 
 //==============================================================================
 /*  The MIDI page. On any DAW but the HUI DAW it gives a control a MIDI

@@ -765,7 +765,8 @@ TEST_F (MappingFileTest, AFileReplacesWhatItHoldsAndNothingElse)
         if (c != 6)
             EXPECT_TRUE (mode.getChild (c).isEquivalentTo (beforeModel.getChild (1).getChild (4).getChild (c))) << c;
 
-    // the Z9-M, which the file does not hold, keeps every profile
+    // The Z9-M, which the file does not hold, keeps every profile; only the
+    // colour flag, which is one for all models, follows the file.
     for (int s = 0; s < numSlots; ++s)
     {
         const auto was = before.getChild (0).getChild (s);
@@ -776,7 +777,7 @@ TEST_F (MappingFileTest, AFileReplacesWhatItHoldsAndNothingElse)
             EXPECT_TRUE (now.getChild (d).isEquivalentTo (was.getChild (d))) << s << " " << d;
     }
 
-    EXPECT_TRUE (loaded.getChild (0).isEquivalentTo (before.getChild (0)));
+    EXPECT_EQ ((int) loaded.getChild (0).getChild (1)[Ids::daw3], 1);
 
     // the file's slot DAWs where it gives them; every slot to be sent
     EXPECT_EQ (slotDawIds[0], 0);
@@ -848,22 +849,23 @@ TEST_F (MappingFileTest, AFileOfAnotherVersionLeavesAStoreThatTheNextStartKeeps)
     EXPECT_EQ (host().getSlotDaw (2, 1).get(), 4);
 }
 
-TEST_F (MappingFileTest, TheSlotDawsComeFromTheModelBeingEditedWhenTheFileHoldsIt)
+TEST_F (MappingFileTest, TheSlotSettingsComeFromTheModelBeingEditedWhenTheFileHoldsIt)
 {
-    // each slot's DAW is one for all models; a file may hold them
-    // differently per model
+    // each slot's DAW and colour flags are one for all models; a file may
+    // hold them differently per model (an older version stored a colour in
+    // the model being edited only)
     keepFirstModels (2);
     auto file = folder / "models.ostrik";
     file.replaceWithText (R"(<store>
-        <model id="2"><slot id="0" current="6"/></model>
-        <model id="1"><slot id="0" current="4"/></model>
+        <model id="2"><slot id="0" current="6" daw2="1"/></model>
+        <model id="1"><slot id="0" current="4" daw3="1"/></model>
         </store>)");
 
-    struct Case { const char* what; int modelBeingEdited, daw; };
+    struct Case { const char* what; int modelBeingEdited, daw, daw2, daw3; };
     const Case cases[] = {
-        { "the Z9-M being edited", 1, 4 },
-        { "the Z9-X being edited", 2, 6 },
-        { "a model that the file lacks: its first", 3, 6 },
+        { "the Z9-M being edited", 1, 4, 0, 1 },
+        { "the Z9-X being edited", 2, 6, 1, 0 },
+        { "a model that the file lacks: its first", 3, 6, 1, 0 },
     };
 
     const auto start = host().getTree().createCopy();
@@ -876,7 +878,18 @@ TEST_F (MappingFileTest, TheSlotDawsComeFromTheModelBeingEditedWhenTheFileHoldsI
         host().getTree().setProperty (Ids::current, c.modelBeingEdited, nullptr);
 
         ASSERT_TRUE (host().loadMappingFile (file).wasOk());
+
         EXPECT_EQ (slotDawIds[0], c.daw);
+        EXPECT_EQ (slotColourTable[0][0], 1);
+        EXPECT_EQ (slotColourTable[0][1], c.daw2);
+        EXPECT_EQ (slotColourTable[0][2], c.daw3);
+
+        // and every model holds the table
+        for (int m = 1; m <= 2; ++m)
+            for (int s = 0; s < numSlots; ++s)
+                for (int col = 0; col < 3; ++col)
+                    EXPECT_EQ (StoredNumber::read (host().getStore().getSlot (s + 1, m), col == 0 ? Ids::daw1 : col == 1 ? Ids::daw2 : Ids::daw3),
+                               slotColourTable[s][col]) << m << " " << s << " " << col;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/model/MappingStore.h"
 #include "core/sync/SyncTimer.h"
 #include "core/base/PlatformHelpers.h"
+#include "core/base/StoredNumber.h"
 #include "tests/support/SimulatedSurface.h"
 #include <gtest/gtest.h>
 
@@ -579,6 +580,100 @@ TEST_F (SectionsTest, TheSlotColoursSurviveARestartAndFollowALoadedMapping)
     page->buttonClicked (&page->getLoadFileButton());
     EXPECT_EQ (slotColourTable[0][2], 1);
     EXPECT_TRUE (mixer().getColourButton (2).getToggleState());
+}
+
+TEST_F (SectionsTest, AColourSetOnOneModelIsEveryModelsAndSurvivesARestart)
+{
+    keepFirstModels (2);
+    setSlotDaw (2, 3);
+
+    // the colour byte that every model's image sends on rows 92 to 97 of slot index 1
+    auto colourBytes = [] (int productIndex)
+    {
+        slotDirty[1] = true;
+        compileDeviceImage (productIndex);
+        juce::Array<int> bytes;
+
+        for (int row = 92; row <= 97; ++row)
+            bytes.addIfNotAlreadyThere (deviceImage[productIndex - 1][1][row][6]);
+
+        return bytes;
+    };
+
+    auto storedFlags = [this] (const juce::Identifier& flag)
+    {
+        juce::Array<int> flags;
+
+        for (int m = 1; m <= 2; ++m)
+            flags.add (StoredNumber::read (host().getStore().getSlot (2, m), flag));
+
+        return flags;
+    };
+
+    showPage();
+    chooseModel (productZ9X);
+    mixer().getSlotButton (1).triggerClick();
+    mixer().getColourButton (0).triggerClick();
+    z9test::drainMessageLoop();
+
+    EXPECT_EQ (slotColourTable[1][0], 1);
+    EXPECT_EQ (storedFlags (Ids::daw1), juce::Array<int> ({ 1, 1 }));
+    EXPECT_EQ (colourBytes (1), juce::Array<int> (3));
+    EXPECT_EQ (colourBytes (2), juce::Array<int> (3));
+
+    chooseModel (productZ9M);
+    EXPECT_TRUE (mixer().getColourButton (0).getToggleState());
+
+    // the next start takes the table from the Z9-M, which holds it too
+    page.reset();
+    stopSyncCore();
+    restartProgram();
+    ASSERT_EQ (slotColourTable[1][0], 0);
+
+    showPage();
+    EXPECT_EQ (slotColourTable[1][0], 1);
+    mixer().getSlotButton (1).triggerClick();
+    z9test::drainMessageLoop();
+    EXPECT_TRUE (mixer().getColourButton (0).getToggleState());
+    EXPECT_EQ (colourBytes (1), juce::Array<int> (3));
+    EXPECT_EQ (colourBytes (2), juce::Array<int> (3));
+    snapshot (mixer());
+}
+
+TEST_F (SectionsTest, ALoadedFilesColoursAreEveryModelsAndAClickChangesThemInEvery)
+{
+    // a file of the Z9-M alone, whose slot 1 lights its second colour too
+    keepFirstModels (2);
+    keepFirstModels (1);
+    host().getStore().getSlot (1, 1).setProperty (Ids::daw2, 1, nullptr);
+    const auto file = folder.get().getChildFile ("z9m.ostrik");
+    ASSERT_TRUE (host().saveMappingFile (file).wasOk());
+    keepFirstModels (2);
+    host().getStore().getSlot (1, 1).setProperty (Ids::daw2, 0, nullptr);
+
+    showPage();
+    chooseModel (productZ9X);
+    ASSERT_FALSE (mixer().getColourButton (1).getToggleState());
+
+    ScriptedDialogs dialogs;
+    dialogs.answerFile (file);
+    page->getLoadFileButton().triggerClick();
+    z9test::drainMessageLoop();
+
+    // the Z9-X, which the file lacks, shows and holds what the file gives
+    EXPECT_EQ (slotColourTable[0][1], 1);
+    EXPECT_TRUE (mixer().getColourButton (1).getToggleState());
+
+    for (int m = 1; m <= 2; ++m)
+        EXPECT_EQ ((int) host().getStore().getSlot (1, m)[Ids::daw2], 1) << m;
+
+    mixer().getColourButton (1).triggerClick();
+    z9test::drainMessageLoop();
+    EXPECT_EQ (slotColourTable[0][1], 0);
+    EXPECT_FALSE (mixer().getColourButton (1).getToggleState());
+
+    for (int m = 1; m <= 2; ++m)
+        EXPECT_EQ ((int) host().getStore().getSlot (1, m)[Ids::daw2], 0) << m;
 }
 
 TEST_F (SectionsTest, MasterMakesTheEighthStripStandForTheMasterControls)
