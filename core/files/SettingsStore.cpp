@@ -352,27 +352,38 @@ void SettingsStore::takeNewerFile()
     auto* live = commonSettingsAreReadOnly > 0 ? userProps.get() : commonProps.get();
     auto* other = live == userProps.get() ? commonProps.get() : userProps.get();
 
-    // Of the two, the newest that reads whole. A time in the future (a clock
-    // that was wrong when the file was written) counts as now. Once the
-    // settings have been carried from one file to the other, that file, as
-    // it was then, never wins again over later saves of where they live.
-    if (! other->readWhole)
+    // Of the two, the one that reads whole and was written last.
+    if (! other->readWhole || (live->readWhole && ! holdsLaterSettings (*other, *live)))
         return;
-
-    if (live->readWhole)
-    {
-        if (live->getAllProperties()[carriedKey] == other->identity)
-            return;
-
-        const auto now = nowInNanoseconds();
-
-        if (juce::jmin (other->modified, now) <= juce::jmin (live->modified, now))
-            return;
-    }
 
     live->getAllProperties() = other->getAllProperties();
     live->getAllProperties().set (carriedKey, other->identity);
     live->setNeedsToBeSaved (true);
+}
+
+bool SettingsStore::holdsLaterSettings (SettingsFile& file, SettingsFile& than)
+{
+    // Once the settings have been carried from one file to the other, the
+    // file they came from, as it was then, never wins again over the saves
+    // that followed in the other. The record is kept in the file they were
+    // carried to, which is where they lived in that run: the common file or
+    // the per-user one.
+    if (than.getAllProperties()[carriedKey] == file.identity)
+        return false;
+
+    if (file.getAllProperties()[carriedKey] == than.identity)
+        return true;
+
+    // A file dated in the future was written under a clock set wrong: it
+    // never wins over one that is not. Two such files count as written now,
+    // and the settings stay where they live.
+    const auto now = nowInNanoseconds();
+    const auto fileAhead = file.modified > now, thanAhead = than.modified > now;
+
+    if (fileAhead || thanAhead)
+        return ! fileAhead;
+
+    return file.modified > than.modified;
 }
 
 SettingsStore::SettingsFile* SettingsStore::getUserSettings()

@@ -19,12 +19,14 @@ namespace NsZ9m
     When the common place is the user's own (SettingsLocation::isCommonPlaceOwn,
     as for root), both files are his, and the newest of them that reads whole
     holds his settings as he left them: its properties are taken into the file
-    where the settings live, which the next save writes. A file time in the
-    future counts as now, and a file whose settings were carried so never wins
-    again, as it was then, over later saves where they live (the file where
-    they live remembers it under "carriedFrom"). A user for whom the common
-    file is another's (root's) reads his own file, and the common one only
-    where his own has no settings.
+    where the settings live, which the next save writes. A file dated in the
+    future (by a clock set wrong) never wins over one that is not; two such
+    files count as written now. A file whose settings were carried so never
+    wins again, as it was then, over later saves in the file they were
+    carried to, whichever of the two that was (that file remembers it under
+    "carriedFrom"). A user for whom the common file is another's (root's)
+    reads his own file, and the common one only where his own has no
+    settings.
 
     The common place (the folders and the file) is neither read nor written
     when one of them is a symbolic link, belongs to another user than the one
@@ -143,6 +145,7 @@ public:
 private:
     void openFiles();
     void takeNewerFile();
+    static bool holdsLaterSettings (SettingsFile& file, SettingsFile& than);
     bool saveCommon();
     bool saveUser();
     juce::Result write (SettingsFile& props);

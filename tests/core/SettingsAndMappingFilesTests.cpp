@@ -357,20 +357,24 @@ namespace
     juce::RelativeTime daysAhead (double d)    { return juce::RelativeTime::days (-d); }
 }
 
-// Of the two files, the newest that reads whole is read, and a time in the
-// future counts as now; what was read goes to the common file.
-TEST_F (SettingsFileTest, TheNewestFileThatReadsWholeIsReadAndAFutureTimeCountsAsNow)
+// Of the two files, the newest that reads whole is read; a file dated in the
+// future (a clock set wrong) never wins over one that is not, and is read
+// only when the other is missing, cut, or dated in the future too. What was
+// read goes to the common file.
+TEST_F (SettingsFileTest, TheNewestFileThatReadsWholeIsReadAndOneDatedInTheFutureNeverWinsOverOneThatIsNot)
 {
     const FileOfACase missing { 0, Held::none, juce::RelativeTime() };
 
     const struct { const char* name; FileOfACase common, user; int dawRead; } cases[] =
     {
-        { "the newer per-user file is cut",           { 2, Held::none, minutesAgo (60) }, { 0, Held::cut, minutesAgo (10) },  2 },
-        { "the newer common file is cut",             { 0, Held::cut, minutesAgo (10) },  { 5, Held::none, minutesAgo (60) }, 5 },
-        { "no common file",                           missing,                            { 5, Held::none, minutesAgo (60) }, 5 },
-        { "both dated in the future count as now",    { 2, Held::none, daysAhead (1) },   { 5, Held::none, daysAhead (2) },   2 },
-        { "a common file of the future is now",       { 2, Held::none, daysAhead (1) },   { 5, Held::none, minutesAgo (1) },  2 },
-        { "a per-user file of the future is now",     { 2, Held::none, minutesAgo (1) },  { 5, Held::none, daysAhead (1) },   5 },
+        { "the newer per-user file is cut",                 { 2, Held::none, minutesAgo (60) }, { 0, Held::cut, minutesAgo (10) },  2 },
+        { "the newer common file is cut",                   { 0, Held::cut, minutesAgo (10) },  { 5, Held::none, minutesAgo (60) }, 5 },
+        { "no common file",                                 missing,                            { 5, Held::none, minutesAgo (60) }, 5 },
+        { "a per-user file of the future, no common file",  missing,                            { 5, Held::none, daysAhead (365) }, 5 },
+        { "a per-user file of the future, a cut common one", { 0, Held::cut, minutesAgo (1) },  { 5, Held::none, daysAhead (365) }, 5 },
+        { "both dated in the future count as now",          { 2, Held::none, daysAhead (1) },   { 5, Held::none, daysAhead (2) },   2 },
+        { "a common file of the future loses",              { 2, Held::none, daysAhead (1) },   { 5, Held::none, minutesAgo (60) }, 5 },
+        { "a per-user file of the future loses",            { 2, Held::none, minutesAgo (1) },  { 5, Held::none, daysAhead (365) }, 2 },
     };
 
     for (const auto& c : cases)
@@ -386,19 +390,20 @@ TEST_F (SettingsFileTest, TheNewestFileThatReadsWholeIsReadAndAFutureTimeCountsA
     }
 }
 
-// A per-user file dated tomorrow, as a clock set wrong and then put right
-// leaves it, wins once; the store it held is carried to the common file,
-// and the user's later edits there are what every later start reads.
+// The newer per-user file wins once; the store it held is carried to the
+// common file, and the user's later edits there are what every later start
+// reads, even when they were saved under a clock set a year ahead.
 TEST_F (SettingsFileTest, AFileOnceCarriedToWhereTheSettingsLiveNeverWinsAgainOverLaterSaves)
 {
     ASSERT_TRUE (writeFileOfCase (commonSettingsFile(), { 3, Held::none, minutesAgo (60) }));
-    ASSERT_TRUE (writeFileOfCase (userSettingsFile(), { 7, Held::none, daysAhead (1) }));
+    ASSERT_TRUE (writeFileOfCase (userSettingsFile(), { 7, Held::none, minutesAgo (10) }));
     const auto userBytes = contentOf (userSettingsFile());
     const auto userTime = userSettingsFile().getLastModificationTime();
 
     EXPECT_EQ (host().getSlotDaw (1, 1).get(), 7);
     setSlotDaw (host().getTree(), 0, 0, 5);
     ASSERT_TRUE (host().saveSettings());
+    ASSERT_TRUE (commonSettingsFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::days (365)));
 
     for (int run = 0; run < 2; ++run)   // the second start saves nothing new
     {
@@ -431,6 +436,40 @@ TEST_F (SettingsFileTest, AFileOnceCarriedToWhereTheSettingsLiveNeverWinsAgainOv
     EXPECT_EQ (host().getSlotDaw (1, 1).get(), 8);
     EXPECT_TRUE (host().saveSettings());
     EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), 8);
+}
+
+// A run that could not write the common file carried it, the newer of the
+// two, to the per-user file, where the user's edit was saved under a clock
+// set a day back. Once the common file can be written again, it never wins
+// again over that edit.
+TEST_F (SettingsFileTest, AFileCarriedWhileTheCommonFileCouldNotBeWrittenNeverWinsAgainOnceItCan)
+{
+    z9test::ScopedTmpfs disk (commonSettingsFile().getParentDirectory(), 1024 * 1024);
+    Z9_SKIP_WITHOUT_TMPFS (disk);
+
+    ASSERT_TRUE (writeFileOfCase (commonSettingsFile(), { 3, Held::none, minutesAgo (10) }));
+    ASSERT_TRUE (writeFileOfCase (userSettingsFile(), { 7, Held::none, minutesAgo (60) }));
+    ASSERT_TRUE (disk.setReadOnly (true));
+    const auto commonBytes = contentOf (commonSettingsFile());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 3);
+    setSlotDaw (host().getTree(), 0, 0, 5);
+    EXPECT_TRUE (host().saveSettings());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ (firstSlotDawIn (userSettingsFile()), 5);
+    ASSERT_TRUE (userSettingsFile().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (1)));
+
+    restartProgram();
+    ASSERT_TRUE (disk.setReadOnly (false));
+    ASSERT_EQ (contentOf (commonSettingsFile()), commonBytes);
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 5);
+    EXPECT_TRUE (host().saveSettings());
+    EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), 5);
+
+    // and the start after reads that edit where it now lives
+    restartProgram();
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 5);
 }
 
 namespace

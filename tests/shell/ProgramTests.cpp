@@ -879,38 +879,69 @@ namespace
     }
 }
 
-// Root's own file dated tomorrow, as a clock set wrong and then put right
-// leaves it, is newer than the shared one and is read once; the edit made
-// afterwards in the shared file is what every later start reads.
-TEST_F (ProgramTest, AFileDatedInTheFutureWinsOnceAndNeverOverTheEditsThatFollow)
+// Root's shared file was saved a minute ago; his own per-user file is dated
+// a year ahead, as a clock set wrong leaves it. The start reads the shared
+// file, and neither file is written.
+TEST_F (ProgramTest, AFileDatedInTheFutureNeverWinsOverAStoreSavedAMinuteAgo)
 {
     const auto userFile = scratch.getHome().getChildFile ("VorlixSound/Z9M/Z9M.conf");
     ASSERT_TRUE (writeStore (settingsFile, storeWithDaw (3), false));
     ASSERT_TRUE (writeStore (userFile, storeWithDaw (7), false));
     const auto now = juce::Time::getCurrentTime();
-    ASSERT_TRUE (settingsFile.setLastModificationTime (now - juce::RelativeTime::hours (1)));
-    ASSERT_TRUE (userFile.setLastModificationTime (now + juce::RelativeTime::days (1)));
+    ASSERT_TRUE (settingsFile.setLastModificationTime (now - juce::RelativeTime::minutes (1)));
+    ASSERT_TRUE (userFile.setLastModificationTime (now + juce::RelativeTime::days (365)));
+    const auto sharedBytes = z9test::contentOf (settingsFile);
     const auto userBytes = z9test::contentOf (userFile);
+
+    z9test::ProgramRun run (scratch, display.getName());
+    EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+    expectCleanEnd (run.getOutput());
+    EXPECT_FALSE (run.getOutput().contains ("settings")) << run.getOutput();
+
+    EXPECT_EQ (z9test::contentOf (settingsFile), sharedBytes);
+    EXPECT_EQ (z9test::contentOf (userFile), userBytes);
+}
+
+// A run that found the shared place read-only took the shared file, the newer
+// of the two, into root's own file, where his edit was then saved under a
+// clock set a day back. Once the shared place can be written again, the
+// shared file as it was never wins again over that edit: the edit goes to
+// the shared file.
+TEST_F (ProgramOnSmallDisksTest, AFileCarriedWhileTheSharedPlaceWasReadOnlyNeverWinsAgainOnceItIsNot)
+{
+    const auto userFile = userSettingsFile();
+    const auto sharedFolder = settingsFile.getParentDirectory();
+    ASSERT_TRUE (writeStore (settingsFile, storeWithDaw (3), false));
+    ASSERT_TRUE (mounts.mountSmallDisk (sharedFolder, 1024));
+    ASSERT_TRUE (settingsFile.copyFileTo (mounts.see (settingsFile)));
+    ASSERT_TRUE (mounts.see (settingsFile).setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (10)));
+    ASSERT_TRUE (mounts.makeReadOnly (sharedFolder));
+    ASSERT_TRUE (writeStore (userFile, storeWithDaw (7), false));
+    ASSERT_TRUE (userFile.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
 
     {
         z9test::ProgramRun run (scratch, display.getName());
+        run.startInside (mounts);
         EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
-        EXPECT_EQ (dawIn (settingsFile), 7);
+        EXPECT_TRUE (run.getOutput().contains ("(the file system is read-only): they were saved in " + userFile.getFullPathName()))
+            << run.getOutput();
+        ASSERT_EQ (dawIn (userFile), 3);
     }
 
-    // The user's edit, saved in the shared file.
-    ASSERT_TRUE (saveStoreAsARunDoes (settingsFile, storeWithDaw (5)));
+    ASSERT_TRUE (saveStoreAsARunDoes (userFile, storeWithDaw (5)));
+    ASSERT_TRUE (userFile.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (1)));
+    ASSERT_TRUE (mounts.makeWritable (sharedFolder));
 
     for (int start = 0; start < 2; ++start)
     {
         SCOPED_TRACE (start);
         z9test::ProgramRun run (scratch, display.getName());
+        run.startInside (mounts);
+        const auto earlierOutput = run.getOutput().length();
         EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
-        EXPECT_FALSE (run.getOutput().contains ("settings")) << run.getOutput();
-        EXPECT_EQ (dawIn (settingsFile), 5);
+        EXPECT_FALSE (run.getOutput().substring (earlierOutput).contains ("settings")) << run.getOutput();
+        EXPECT_EQ (dawIn (mounts.see (settingsFile)), 5);
     }
-
-    EXPECT_EQ (z9test::contentOf (userFile), userBytes);
 }
 
 namespace

@@ -372,6 +372,11 @@ bool PrivateMounts::makeReadOnly (const juce::File& folder)
     return runInside ({ "mount", "-o", "remount,ro", folder.getFullPathName() });
 }
 
+bool PrivateMounts::makeWritable (const juce::File& folder)
+{
+    return runInside ({ "mount", "-o", "remount,rw", folder.getFullPathName() });
+}
+
 bool PrivateMounts::mountFolderOn (const juce::File& folder, const juce::File& mountPoint)
 {
     return folder.isDirectory() && runInside ({ "mount", "--bind", folder.getFullPathName(), mountPoint.getFullPathName() });

@@ -123,6 +123,9 @@ public:
     /** Makes the file system mounted on the folder read-only. */
     bool makeReadOnly (const juce::File& folder);
 
+    /** Makes it writable again. */
+    bool makeWritable (const juce::File& folder);
+
     /** Puts the folder in the place of mountPoint, an existing folder (a bind
         mount): the runs find the folder's files there, and the machine's own
         files at mountPoint stay out of their reach. */
