@@ -21,6 +21,20 @@ namespace
     {
         return named (name, value) + " is not your own folder (" + why + ")";
     }
+
+    /** Whether the absolute path leads to a sticky folder of root's, as /tmp
+        and /var/tmp are: every user may make files in it, and the kernel
+        keeps each user's files from the others (only their owner removes or
+        renames them; with fs.protected_symlinks and fs.protected_regular a
+        link or file that another user planted there is not followed or
+        opened for writing). */
+    bool isSharedTemporaryFolder (const juce::String& path)
+    {
+        struct stat info {};
+
+        return path.startsWithChar ('/') && stat (path.toRawUTF8(), &info) == 0
+                && S_ISDIR (info.st_mode) && info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0;
+    }
 }
 
 juce::String OwnEnvironment::whyNotOwn (const juce::String& path, uid_t user, bool mayBeMissing)
@@ -126,6 +140,17 @@ std::vector<OwnEnvironment::Change> OwnEnvironment::findChanges (const std::func
                 changes.push_back ({ name, std::nullopt,
                                      notOwnLine (name, text, why) + ": this run uses the one in its home instead." });
         }
+    }
+
+    // The temporary folder, which is /tmp when none is set.
+    if (const auto* value = lookUp ("TMPDIR"))
+    {
+        const auto text = juce::String::fromUTF8 (value);
+        const auto why = whyNotOwn (text, account.uid);
+
+        if (why.isNotEmpty() && ! isSharedTemporaryFolder (text))
+            changes.push_back ({ "TMPDIR", std::nullopt,
+                                 notOwnLine ("TMPDIR", text, why) + ": this run uses /tmp instead." });
     }
 
     return changes;

@@ -11,17 +11,20 @@ namespace NsZ9m
 
 /**
     The folders that the environment names for the running user's own files:
-    his home ($HOME), his login session's runtime folder ($XDG_RUNTIME_DIR)
-    and the base folders that programs keep his settings, data, state and
-    cache in ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_STATE_HOME,
-    $XDG_CACHE_HOME).
+    his home ($HOME), his login session's runtime folder ($XDG_RUNTIME_DIR),
+    the base folders that programs keep his settings, data, state and cache
+    in ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_STATE_HOME, $XDG_CACHE_HOME)
+    and the temporary folder ($TMPDIR).
 
     A run takes such a folder only when it is the running user's own. Root
     started with another user's environment, as `sudo -E` leaves it, would
     otherwise make and replace files of root's in that user's home (the
-    settings, the single-instance lock, the upgrader's folder), and so would
-    the processes that the framework starts with the same environment
-    (gsettings writes in the runtime folder).
+    settings, the single-instance lock, the upgrader's folder, a firmware
+    download in the temporary folder), and so would the processes that the
+    framework starts with the same environment (gsettings writes in the
+    runtime folder). The temporary folder may also be a shared one: a sticky
+    folder of root's, as /tmp and /var/tmp are, in which the kernel keeps
+    each user's files from the others.
 
     A folder is the user's own when it exists, is named by an absolute path
     and belongs to the running (effective) user, as what the run makes there
@@ -69,8 +72,12 @@ public:
           own, and is removed otherwise (the run has no runtime folder);
         - each XDG base folder that is set and not his own (one that does not
           exist yet counts as his when the folder it would be made in is
-          his) is removed, so that the one in the home is used.
-        Nothing else changes: an unset runtime or base folder stays unset. */
+          his) is removed, so that the one in the home is used;
+        - $TMPDIR, when it is set and neither his own nor a sticky folder of
+          root's (a link judged by the folder it leads to), is removed, so
+          that /tmp is used.
+        Nothing else changes: an unset runtime, base or temporary folder
+        stays unset. */
     static std::vector<Change> findChanges (const std::function<const char* (const char*)>& lookUp,
                                             const Account& account);
 

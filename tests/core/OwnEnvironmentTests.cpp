@@ -14,8 +14,10 @@ namespace
     constexpr uid_t anotherUser = 12345;
 
     /** Real folders of the user's own and of another user's, links to them,
-        and a file, in a scratch folder; "@name" in a path stands for the
-        scratch folder's item of that name. */
+        a file, and sticky folders that everyone may write in (the user's
+        own, root's when the test runs as root, and another user's), in a
+        scratch folder; "@name" in a path stands for the scratch folder's item
+        of that name. */
     struct Folders
     {
         Folders()
@@ -27,8 +29,17 @@ namespace
             symlink (own.getFullPathName().toRawUTF8(), (temp / "linkToOwn").getFullPathName().toRawUTF8());
             symlink (others.getFullPathName().toRawUTF8(), (temp / "linkToOthers").getFullPathName().toRawUTF8());
 
+            for (auto* name : { "sticky", "othersSticky" })
+            {
+                (temp / name).createDirectory();
+                chmod ((temp / name).getFullPathName().toRawUTF8(), 01777);
+            }
+
+            symlink ((temp / "sticky").getFullPathName().toRawUTF8(), (temp / "linkToSticky").getFullPathName().toRawUTF8());
+
             if (geteuid() == 0)
-                chown (others.getFullPathName().toRawUTF8(), anotherUser, anotherUser);
+                for (auto* name : { "others", "othersSticky" })
+                    chown ((temp / name).getFullPathName().toRawUTF8(), anotherUser, anotherUser);
         }
 
         juce::String path (const juce::String& text) const
@@ -131,6 +142,7 @@ struct ChangesCase
     bool ownRuntimeFolder;                            // runtimeFolders/<uid> exists and is the user's
     std::vector<const char*> changes;                 // "NAME=value" or "NAME unset", "@item" allowed
     bool needsAnotherUser;
+    bool forAnotherUser = false;                      // the account is that user's (root's folders are not his)
 };
 
 TEST (OwnEnvironment, FoldersThatAreNotTheUsersOwnAreReplacedByHisAccountsOrRemoved)
@@ -166,6 +178,38 @@ TEST (OwnEnvironment, FoldersThatAreNotTheUsersOwnAreReplacedByHisAccountsOrRemo
           { { "HOME", "@own" }, { "XDG_CONFIG_HOME", "@own/.config" }, { "XDG_DATA_HOME", "@linkToOthers/.local/share" },
             { "XDG_STATE_HOME", "@others/.local/state" }, { "XDG_CACHE_HOME", "@others" } },
           "@own", true, { "XDG_DATA_HOME unset", "XDG_STATE_HOME unset", "XDG_CACHE_HOME unset" }, true },
+        // The temporary folder: his own, or a sticky one of root's, in which
+        // the kernel keeps each user's files from the others.
+        { "the shared temporary folder",
+          { { "HOME", "@own" }, { "TMPDIR", "/tmp" } },
+          "@own", true, {}, false },
+        { "the shared temporary folder, for a user who is not root",
+          { { "HOME", "@others" }, { "TMPDIR", "/tmp" } },
+          "@others", false, {}, true, true },
+        { "a link to a sticky folder of root's, for a user who is not root",
+          { { "HOME", "@others" }, { "TMPDIR", "@linkToSticky" } },
+          "@others", false, {}, true, true },
+        { "a temporary folder of his own",
+          { { "HOME", "@own" }, { "TMPDIR", "@linkToOwn" } },
+          "@own", true, {}, false },
+        { "another user's temporary folder, as sudo -E leaves it",
+          { { "HOME", "@own" }, { "TMPDIR", "@linkToOthers" } },
+          "@own", true, { "TMPDIR unset" }, true },
+        { "a sticky folder of another user's",
+          { { "HOME", "@own" }, { "TMPDIR", "@othersSticky" } },
+          "@own", true, { "TMPDIR unset" }, true },
+        { "a folder of root's that is not sticky, for a user who is not root",
+          { { "HOME", "@others" }, { "TMPDIR", "@own" } },
+          "@others", false, { "TMPDIR unset" }, true, true },
+        { "a missing temporary folder",
+          { { "HOME", "@own" }, { "TMPDIR", "@missing" } },
+          "@own", true, { "TMPDIR unset" }, false },
+        { "a relative temporary folder, even one that leads to /tmp from the working folder",
+          { { "HOME", "@own" }, { "TMPDIR", "../../../../../../../../../../../../../../../../tmp" } },
+          "@own", true, { "TMPDIR unset" }, false },
+        { "an empty temporary folder",
+          { { "HOME", "@own" }, { "TMPDIR", "" } },
+          "@own", true, { "TMPDIR unset" }, false },
     };
 
     for (const auto& c : cases)
@@ -177,7 +221,7 @@ TEST (OwnEnvironment, FoldersThatAreNotTheUsersOwnAreReplacedByHisAccountsOrRemo
 
         z9test::TempFolder run;
         OwnEnvironment::Account account;
-        account.uid = geteuid();
+        account.uid = c.forAnotherUser ? anotherUser : geteuid();
         account.runtimeFolders = run.get();
         const auto runtimeFolder = run / juce::String ((juce::int64) account.uid);
 
@@ -233,9 +277,10 @@ TEST (OwnEnvironment, EachReplacementSaysWhatWasReplacedAndWhy)
     environment.values["HOME"] = folders.path ("@others").toStdString();
     environment.values["XDG_RUNTIME_DIR"] = folders.path ("@linkToOthers").toStdString();
     environment.values["XDG_CACHE_HOME"] = folders.path ("@others/.cache").toStdString();
+    environment.values["TMPDIR"] = folders.path ("@others").toStdString();
 
     auto changes = OwnEnvironment::findChanges (environment.lookUp(), account);
-    ASSERT_EQ (changes.size(), 3u);
+    ASSERT_EQ (changes.size(), 4u);
     EXPECT_EQ (changes[0].line, "$HOME (" + folders.others.getFullPathName() + ") is not your own folder (another user owns it): "
                                 "this run uses your account's home " + folders.own.getFullPathName() + " instead.");
     EXPECT_EQ (changes[1].line, "$XDG_RUNTIME_DIR (" + folders.path ("@linkToOthers") + ") is not your own folder "
@@ -243,11 +288,13 @@ TEST (OwnEnvironment, EachReplacementSaysWhatWasReplacedAndWhy)
     EXPECT_EQ (changes[2].line, "$XDG_CACHE_HOME (" + folders.path ("@others/.cache") + ") is not your own folder "
                                 "(it does not exist, and another user owns " + folders.others.getFullPathName() + "): "
                                 "this run uses the one in its home instead.");
+    EXPECT_EQ (changes[3].line, "$TMPDIR (" + folders.others.getFullPathName() + ") is not your own folder (another user owns it): "
+                                "this run uses /tmp instead.");
 
     ASSERT_TRUE (runtimeFolder.deleteRecursively());
     account.home = folders.path ("@nonexistent");
     changes = OwnEnvironment::findChanges (environment.lookUp(), account);
-    ASSERT_EQ (changes.size(), 3u);
+    ASSERT_EQ (changes.size(), 4u);
     EXPECT_EQ (changes[0].line, "$HOME (" + folders.others.getFullPathName() + ") is not your own folder (another user owns it), "
                                 "nor is your account's home " + folders.path ("@nonexistent") + " (it does not exist): "
                                 "this run uses / instead.");
