@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The real program run as root with another user's HOME and XDG_RUNTIME_DIR,
-// as `sudo -E` leaves them, while the shared settings place cannot be used:
-// root keeps its files in its own home and runtime folder, and nothing in the
-// other user's changes.
+// The real program run as root with another user's HOME, XDG_RUNTIME_DIR and
+// TMPDIR, as `sudo -E` leaves them, while the shared settings place cannot be
+// used: root keeps its files in its own home and runtime folder, takes /tmp as
+// its temporary folder, and nothing in the other user's changes.
 
 namespace
 {
@@ -136,9 +136,12 @@ namespace
 
 TEST_P (OtherUsersEnvironmentTest, RootWritesNothingInHisFoldersAndKeepsItsOwnFiles)
 {
-    // His home and runtime folder, his alone.
-    ASSERT_TRUE (hisHome.createDirectory() && hisRuntime.createDirectory() && rootsFolder.createDirectory());
+    // His home, runtime folder and temporary folder (in his home), his alone.
+    const auto hisTemp = hisHome.getChildFile ("tmp");
+    ASSERT_TRUE (hisHome.createDirectory() && hisRuntime.createDirectory() && rootsFolder.createDirectory()
+                  && hisTemp.createDirectory());
     ASSERT_EQ (chmod (hisRuntime.getFullPathName().toRawUTF8(), 0700), 0);
+    ASSERT_EQ (chmod (hisTemp.getFullPathName().toRawUTF8(), 0700), 0);
     ASSERT_EQ (chmod (rootsFolder.getFullPathName().toRawUTF8(), 0755), 0);
     ASSERT_TRUE (hisHome.getChildFile ("notes.txt").replaceWithText ("his own"));
 
@@ -170,6 +173,7 @@ TEST_P (OtherUsersEnvironmentTest, RootWritesNothingInHisFoldersAndKeepsItsOwnFi
     run.startInside (mounts);
     run.setHome (hisHome);
     run.setEnvironment ("XDG_RUNTIME_DIR", hisRuntime.getFullPathName());
+    run.setEnvironment ("TMPDIR", hisTemp.getFullPathName());
     ASSERT_TRUE (run.start());
 
     z9test::XProbe probe (display.getName());
@@ -184,18 +188,22 @@ TEST_P (OtherUsersEnvironmentTest, RootWritesNothingInHisFoldersAndKeepsItsOwnFi
     for (auto* sign : { "JUCE Assertion failure", "Leaked objects detected", "LeakSanitizer", "AddressSanitizer", "runtime error:" })
         EXPECT_FALSE (output.contains (sign)) << sign << " in:\n" << output;
 
-    // Said once, in one line: what was replaced, by what and why.
+    // Said once, in one line: what was replaced, by what and why. A start
+    // and quit write nothing in the temporary folder (a firmware download
+    // does), so this line is what shows that his one was not taken.
     const auto line = "$HOME (" + hisHome.getFullPathName() + ") is not your own folder (another user owns it): "
                       "this run uses your account's home " + accountHome.getFullPathName() + " instead. "
                       "$XDG_RUNTIME_DIR (" + hisRuntime.getFullPathName() + ") is not your own folder (another user owns it): "
-                      + (rootsRuntime != juce::File() ? "this run uses " + rootsRuntime.getFullPathName() + " instead.\n"
-                                                      : juce::String ("this run has no runtime folder.\n"));
+                      + (rootsRuntime != juce::File() ? "this run uses " + rootsRuntime.getFullPathName() + " instead. "
+                                                      : juce::String ("this run has no runtime folder. "))
+                      + "$TMPDIR (" + hisTemp.getFullPathName() + ") is not your own folder (another user owns it): "
+                      "this run uses /tmp instead.\n";
     EXPECT_EQ (countOf (output, line), 1) << output;
-    EXPECT_EQ (countOf (output, "is not your own folder"), 2) << output;
+    EXPECT_EQ (countOf (output, "is not your own folder"), 3) << output;
 
     // His folders exactly as they were, byte for byte and owner for owner:
-    // no settings, no lock, nothing of the framework's children; the folder
-    // his link leads to is untouched too.
+    // no settings, no lock, nothing of the framework's children, nothing in
+    // his temporary folder; the folder his link leads to is untouched too.
     EXPECT_EQ (stateBelow (hisHome), hisHomeBefore);
     EXPECT_EQ (stateBelow (hisRuntime), hisRuntimeBefore);
     EXPECT_EQ (stateBelow (rootsFolder), rootsFolderBefore);
