@@ -144,7 +144,15 @@ void HotkeyPage::showButton (MappableButton* b)
 
 void HotkeyPage::refresh()
 {
-    if (currentButton != nullptr)
+    // A slot without a DAW has no profile to edit: the page shows no hotkey
+    // and takes none, as the name buttons show nothing there.
+    const auto editable = canEditAssignments (Host::getInstance()->getStore());
+    changeButton.setEnabled (editable);
+    nameField.setEnabled (editable);
+
+    if (! editable)
+        clearTexts();
+    else if (currentButton != nullptr)
         showButton (currentButton);
 }
 
@@ -170,6 +178,13 @@ void HotkeyPage::applyHotkeyNameEdit()
         return;
 
     auto store = Host::getInstance()->getStore();
+
+    if (! canEditAssignments (store))
+    {
+        clearTexts();
+        return;
+    }
+
     const auto id = currentButton->getControlId();
     const auto link = getColumnLink (store, id);
     const auto oldText = currentButton->getAssignmentText();
@@ -197,18 +212,23 @@ void HotkeyPage::buttonClicked (juce::Button* button)
 
 void HotkeyPage::captureHotkey()
 {
+    // Nothing to capture a hotkey for without a DAW in the slot.
+    if (! canEditAssignments (Host::getInstance()->getStore()))
+        return;
+
     juce::Component::SafePointer<HotkeyPage> self (this);
     KeyEntryWindow window;
     const auto result = Dialogs::runAlertWindow (window);
 
-    // The page or the selection may have gone while the window was open.
+    // The page or the selection may have gone while the window was open, and
+    // the slot its DAW.
     if (self == nullptr || result != 1 || currentButton == nullptr)
         return;
 
     auto store = Host::getInstance()->getStore();
     const auto id = currentButton->getControlId();
 
-    if (! isValidControlNumber (id) || isHuiReservedControl (store, id))
+    if (! canEditAssignments (store) || ! isValidControlNumber (id) || isHuiReservedControl (store, id))
         return;
 
     if (lastKeyEntryKind == ValueTypeKind (ValueTypeKind::Hotkey))

@@ -14,7 +14,9 @@ class MappableButton;
 
     Every change goes into the selected control's node (or its linked
     column's source) through the store edits and marks the current slot, so
-    the synchronisation timer sends it. The page owns its five components;
+    the synchronisation timer sends it. While the current slot runs no DAW
+    the page shows nothing and "Click To Change" and the name field are
+    disabled. The page owns its five components;
     the editor page owns the page. Message thread only.
 */
 class HotkeyPage : public juce::Component,
@@ -35,7 +37,8 @@ public:
         1 to 80. */
     void showButton (MappableButton* button);
 
-    /** showButton with the selected control, when there is one. */
+    /** showButton with the selected control, when there is one; while the
+        current slot runs no DAW, empty texts and the editors disabled. */
     void refresh();
 
     /** Empties the name field and then the key text. */

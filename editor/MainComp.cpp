@@ -379,8 +379,18 @@ void MainComp::refreshAll()
     hotkeyPage.refresh();
     midiPage.refresh();
 
+    // LOCK goes with a selected name button, and says what it will do to the
+    // column, while the slot runs a DAW: without one there is no column to link.
     if (currentButton != nullptr)
-        lockButton.setVisible (isLabelledButton (currentButton->getControlId()));
+    {
+        auto store = host().getStore();
+        const auto id = currentButton->getControlId();
+
+        if (canEditAssignments (store))
+            updateLockButton (id, getColumnLink (store, id));
+        else
+            lockButton.setVisible (false);
+    }
 }
 
 void MainComp::showContextMenu()
@@ -388,7 +398,7 @@ void MainComp::showContextMenu()
     juce::PopupMenu menu;
     menu.addItem (resetToDefaultsItem, "Reset to defaults");
     menu.addItem (removeThisDawItem, "Remove this DAW");
-    menu.addItem (clearCurrentButtonItem, "Clear current button");
+    menu.addItem (clearCurrentButtonItem, "Clear current button", canEditAssignments (host().getStore()));
 
     performContextMenuItem (Dialogs::showPopupMenu (menu));
 }
@@ -710,8 +720,12 @@ void MainComp::selectionClicked (MappableButton& button)
     const ValueTypeKind kind (ctl.getProperty (Ids::valueType).toString());
     const auto value = StoredNumber::read (ctl, Ids::value);
 
-    if (! isDawIdInRange (store.getCurrentDaw().get()))
+    // Without a DAW there is nothing to show or edit, nor a column to link.
+    if (! canEditAssignments (store))
+    {
+        lockButton.setVisible (false);
         return;
+    }
 
     // Buttons take any function; knobs and faders show none until the next
     // rebuild.

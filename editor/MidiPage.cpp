@@ -126,7 +126,22 @@ void MidiPage::showAssignmentWith (juce::ComboBox& box)
 
 void MidiPage::refresh()
 {
-    if (! isNotHuiDaw (Host::getInstance()->getStore().getCurrentDaw().get()))
+    auto store = Host::getInstance()->getStore();
+
+    // A slot without a DAW has no profile to edit: the page shows no message
+    // and takes none, as the name buttons show nothing there.
+    const auto editable = canEditAssignments (store);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &kindBox, &channelBox, &valueBox, &rotationBox, &nameField })
+        c->setEnabled (editable);
+
+    if (! editable)
+    {
+        clearChoices();
+        return;
+    }
+
+    if (! isNotHuiDaw (store.getCurrentDaw().get()))
         kindBox.clear (juce::dontSendNotification);
 
     if (currentButton != nullptr)
@@ -222,6 +237,13 @@ void MidiPage::applyMidiNameEdit()
         return;
 
     auto store = Host::getInstance()->getStore();
+
+    if (! canEditAssignments (store))
+    {
+        clearChoices();
+        return;
+    }
+
     const auto id = currentButton->getControlId();
     const auto oldText = currentButton->getAssignmentText();
     const auto edit = setMidiPageName (store, id, nameField.getText(), getSelection());

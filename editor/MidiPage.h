@@ -15,7 +15,9 @@ namespace NsZ9m
     The editor page fills the choosers from the store (showButtonAssignment);
     this page turns the user's choices into store edits (chooseOnMidiPage,
     setMidiPageName), which follow a linked column to its source and mark
-    the current slot, so the synchronisation timer sends them. The page owns
+    the current slot, so the synchronisation timer sends them. While the
+    current slot runs no DAW the page shows no choice and its choosers and
+    name field are disabled. The page owns
     its ten components; the editor page owns the page. Message thread only.
 */
 class MidiPage : public juce::Component,
@@ -31,7 +33,8 @@ public:
     /** One of the four choosers changed. */
     void comboBoxChanged (juce::ComboBox*) override;
 
-    /** Shows the selected control's assignment in the four choosers. */
+    /** Shows the selected control's assignment in the four choosers; while
+        the current slot runs no DAW, no choice and everything disabled. */
     void refresh();
 
     /** Shows no control: no kind chosen, no channel, value or rotation lists,

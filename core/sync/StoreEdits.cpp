@@ -21,13 +21,6 @@ namespace
     /** The column position 0 to 15 of a name button. */
     int columnOf (int controlId)    { return (controlId - 1) % columnLength; }
 
-    /** The current model's current slot's DAW, read as the grid's click reads
-        it: the model's `current` slot and that slot's `current`. */
-    int currentDawOf (const MappingStore& store)
-    {
-        return StoredNumber::read (store.getSlot (-1, -1), Ids::current);
-    }
-
     void writeCombination (juce::ValueTree& node, const HotkeyCombination& c,
                            const juce::Identifier& shift, const juce::Identifier& ctrl,
                            const juce::Identifier& alt, const juce::Identifier& cmd,
@@ -68,6 +61,11 @@ void markSlotDirty (int slotIndex)
 void markCurrentSlotDirty (const MappingStore& store)
 {
     markSlotDirty (store.getCurrentSlotIndex());
+}
+
+bool canEditAssignments (const MappingStore& store)
+{
+    return isValidDawId (store.getCurrentDaw().get());
 }
 
 int getLockBy (const MappingStore& store, int controlId)
@@ -126,9 +124,9 @@ juce::Array<int> getBankCopies (int controlId)
 //==============================================================================
 bool assignFunction (const MappingStore& store, int controlId, int functionCode)
 {
-    const auto daw = currentDawOf (store);
+    const auto daw = store.getCurrentDaw().get();
 
-    if (! isValidDawId (daw) || ! isValidControlNumber (controlId)
+    if (! canEditAssignments (store) || ! isValidControlNumber (controlId)
          || ! juce::isPositiveAndBelow (functionCode, 128)
          || isHuiReservedControl (store, controlId))
         return false;
@@ -185,7 +183,8 @@ bool canSendKeyDescription (const juce::String& description)
 
 bool assignHotkey (const MappingStore& store, int controlId, const std::array<HotkeyCombination, 3>& combinations)
 {
-    if (! isValidControlNumber (controlId) || isHuiReservedControl (store, controlId))
+    if (! canEditAssignments (store) || ! isValidControlNumber (controlId)
+         || isHuiReservedControl (store, controlId))
         return false;
 
     auto node = getEditedNode (store, controlId);
@@ -206,7 +205,8 @@ NameEdit setHotkeyName (const MappingStore& store, int controlId, const juce::St
 {
     NameEdit result;
 
-    if (! isValidControlNumber (controlId) || isHuiReservedControl (store, controlId))
+    if (! canEditAssignments (store) || ! isValidControlNumber (controlId)
+         || isHuiReservedControl (store, controlId))
         return result;
 
     const auto name = typedName.substring (0, maxNameLength);
@@ -303,7 +303,8 @@ void resetStoreToDefaults (MappingStore& store)
 
 bool clearAssignment (const MappingStore& store, int controlId)
 {
-    if (! isValidControlNumber (controlId) || isHuiReservedControl (store, controlId))
+    if (! canEditAssignments (store) || ! isValidControlNumber (controlId)
+         || isHuiReservedControl (store, controlId))
         return false;
 
     // A control of a linked column shows and sends its column's source: that
@@ -324,7 +325,8 @@ bool clearAssignment (const MappingStore& store, int controlId)
 
 bool swapAssignments (const MappingStore& store, int controlA, int controlB)
 {
-    if (controlA == controlB || ! isValidControlNumber (controlA) || ! isValidControlNumber (controlB))
+    if (! canEditAssignments (store) || controlA == controlB
+         || ! isValidControlNumber (controlA) || ! isValidControlNumber (controlB))
         return false;
 
     // Linked columns and the HUI DAW's own keys keep their assignments.
@@ -345,7 +347,8 @@ LockChange toggleColumnLock (const MappingStore& store, int controlId)
     // control it lacks has no lock to change.
     auto control = store.getControlOfCurrentSlot (controlId);
 
-    if (! isLabelledButton (controlId) || isHuiReservedControl (store, controlId) || ! control.isValid())
+    if (! canEditAssignments (store) || ! isLabelledButton (controlId) || isHuiReservedControl (store, controlId)
+         || ! control.isValid())
         return change;
 
     change.wasLinked = getColumnLink (store, controlId) > 0;
@@ -532,7 +535,8 @@ MidiPageEdit chooseOnMidiPage (const MappingStore& store, int controlId, MidiPag
     MidiPageEdit edit;
     edit.selection = s;
 
-    if (! isValidControlNumber (controlId) || isHuiReservedControl (store, controlId)
+    if (! canEditAssignments (store) || ! isValidControlNumber (controlId)
+         || isHuiReservedControl (store, controlId)
          || isHuiReservedControl (store, getEditedControl (store, controlId)))
         return edit;
 
@@ -707,7 +711,8 @@ NameEdit setMidiPageName (const MappingStore& store, int controlId, const juce::
 {
     NameEdit result;
 
-    if (! isValidControlNumber (controlId) || isHuiReservedControl (store, controlId)
+    if (! canEditAssignments (store) || ! isValidControlNumber (controlId)
+         || isHuiReservedControl (store, controlId)
          || isHuiReservedControl (store, getEditedControl (store, controlId)))
         return result;
 

@@ -17,6 +17,11 @@ namespace NsZ9m
     (slotDirty). What a page shows afterwards (refreshes, the function grid's
     enabled buttons) stays with the page.
 
+    An edit of an assignment (a function, a hotkey, a name, a MIDI or HUI
+    choice, a clear, a swap, LOCK) needs a DAW in the current slot: a slot
+    without one reads through the first DAW's profile, but no edit writes it
+    (canEditAssignments).
+
     Message thread only, like the process-wide state they change.
 */
 
@@ -28,6 +33,12 @@ void markSlotDirty (int slotIndex);
 /** markSlotDirty for the store's current slot index (the current model's
     `current`). */
 void markCurrentSlotDirty (const MappingStore& store);
+
+/** True while the current model's current slot runs a DAW (1 to 18): only
+    then does an edit of an assignment have a profile to go to. Without one,
+    every edit of an assignment below does nothing, marks nothing and reports
+    that it did nothing; the pages show their editors disabled. */
+bool canEditAssignments (const MappingStore& store);
 
 /** A control's `lockBy` in the current slot's profile as stored, 0 when
     absent. Whether it links anything is getColumnLink's to say. */
@@ -98,8 +109,8 @@ bool canSendKeyDescription (const juce::String& description);
 /** Writes a captured hotkey into the control's edited node: "hotkey", then
     the three combinations (flags, key, key name), then an empty name unless
     the user typed the node's name (diyNameQ). Marks the current slot dirty.
-    False, with nothing written or marked, for a control outside 1 to 252 or
-    one that the HUI DAW keeps. */
+    False, with nothing written or marked, without a DAW in the current slot,
+    for a control outside 1 to 252 or one that the HUI DAW keeps. */
 bool assignHotkey (const MappingStore& store, int controlId,
                    const std::array<HotkeyCombination, 3>& combinations);
 
@@ -119,8 +130,9 @@ inline constexpr int maxNameLength = 16;
     characters go into the edited node's `name`, the node becomes a "hotkey"
     (a mouse-wheel assignment keeps its kind) and, for a name that is not only
     white space, diyNameQ is set. A name with a character above 126 is not
-    stored. The current slot is marked dirty in both cases; for a control
-    outside 1 to 252 or one that the HUI DAW keeps nothing happens at all. */
+    stored. The current slot is marked dirty in both cases; without a DAW in
+    the current slot, for a control outside 1 to 252 or one that the HUI DAW
+    keeps nothing happens at all. */
 NameEdit setHotkeyName (const MappingStore& store, int controlId, const juce::String& typedName);
 
 //==============================================================================
@@ -145,14 +157,16 @@ void resetStoreToDefaults (MappingStore& store);
 /** "Clear current button": the edited node's assignment cleared, together
     with the control's copies in the other banks (getBankCopies), which take
     the cleared node as an assignment does; the current slot is marked dirty.
-    False, with nothing changed, for a control outside 1 to 252 or one that
-    the HUI DAW keeps (itself or as the source of its column). */
+    False, with nothing changed, without a DAW in the current slot, for a
+    control outside 1 to 252 or one that the HUI DAW keeps (itself or as the
+    source of its column). */
 bool clearAssignment (const MappingStore& store, int controlId);
 
 /** Drag and drop: exchanges the assignments of two controls of the current
-    slot and marks it dirty. False, with nothing changed, when the two are the
-    same control, either is outside 1 to 252, lies in a linked column
-    (getColumnLink), or is kept by the HUI DAW. */
+    slot and marks it dirty. False, with nothing changed, without a DAW in the
+    current slot, when the two are the same control, or either is outside 1
+    to 252, lies in a linked column (getColumnLink) or is kept by the HUI
+    DAW. */
 bool swapAssignments (const MappingStore& store, int controlA, int controlB);
 
 /** What LOCK or UNLOCK did. */
@@ -166,8 +180,8 @@ struct LockChange
 /** LOCK / UNLOCK on one of controls 1 to 80: a linked column
     (getColumnLink) is unlinked, any other is linked to this control; the
     control and its lockable column members get the new lockBy, and the
-    current slot is marked dirty. Nothing happens for another control or one
-    that the HUI DAW keeps. */
+    current slot is marked dirty. Nothing happens without a DAW in the current
+    slot, for another control or one that the HUI DAW keeps. */
 LockChange toggleColumnLock (const MappingStore& store, int controlId);
 
 /** Makes slot index 0 to 2 the one being edited: currentSlotIndex and the
@@ -247,7 +261,9 @@ struct MidiPageEdit
     knob, or all of kind, channel and value chosen) also the value type
     ("midi" or "hui"), the name the control now shows (a name the user typed
     stays) and the copies in the other banks (getBankCopies). Marks the
-    current slot dirty whenever anything was written. */
+    current slot dirty whenever anything was written. Without a DAW in the
+    current slot, for a control outside 1 to 252 or one that the HUI DAW
+    keeps nothing is written (`edited` false). */
 MidiPageEdit chooseOnMidiPage (const MappingStore& store, int controlId,
                                MidiPageChooser chooser, MidiPageSelection selection);
 
@@ -255,8 +271,9 @@ MidiPageEdit chooseOnMidiPage (const MappingStore& store, int controlId,
     the message the choosers show: on a non-HUI DAW only while kind, channel
     and value are all chosen; on the HUI DAW only with the first function
     chosen. A name with a character above 126 is not stored. The current slot
-    is marked dirty in either case; for a control outside 1 to 252 or one
-    that the HUI DAW keeps nothing happens at all. */
+    is marked dirty in either case; without a DAW in the current slot, for a
+    control outside 1 to 252 or one that the HUI DAW keeps nothing happens at
+    all. */
 NameEdit setMidiPageName (const MappingStore& store, int controlId, const juce::String& typedName,
                           MidiPageSelection selection);
 

@@ -6,6 +6,7 @@
 #include "core/model/KeyTables.h"
 #include "core/model/Products.h"
 #include "tests/support/CoreFixture.h"
+#include <functional>
 
 using namespace NsZ9m;
 
@@ -200,6 +201,39 @@ TEST_F (StoreEditsTest, NoFunctionWithoutADawOnAReservedHuiKeyOrOutsideTheTable)
     // the HUI DAW labels a button's function from its own table
     ASSERT_TRUE (assignFunction (store, 5, 1));
     EXPECT_EQ (nameOf (5), huiButtonLabels()[1].trim());
+}
+
+TEST_F (StoreEditsTest, WithoutADawNoEditOfAnAssignmentLandsInTheProfileTheSlotReadsThrough)
+{
+    runDaw (1, 1);    // Bitwig's profile, through which a slot without a DAW reads
+    ctl (21).setProperty (Ids::lockBy, 5, nullptr);
+    ctl (118).setProperty (Ids::valueType, "func", nullptr);
+    slotDawIds[0] = 0;
+    tree.getChild (0).getChild (0).setProperty (Ids::current, 0, nullptr);
+    ASSERT_FALSE (canEditAssignments (store));
+    const auto before = tree.createCopy();
+
+    struct Edit { const char* what; std::function<bool()> done; };
+    const Edit edits[] = {
+        { "function",    [&] { return assignFunction (store, 5, 3); } },
+        { "hotkey",      [&] { return assignHotkey (store, 21, {}); } },
+        { "hotkey name", [&] { return setHotkeyName (store, 5, "Mine").marked; } },
+        { "MIDI choice", [&] { return chooseOnMidiPage (store, 118, MidiPageChooser::kind, MidiPageSelection { 1, 0, 0 }).edited; } },
+        { "MIDI name",   [&] { return setMidiPageName (store, 5, "Mine", MidiPageSelection { 1, 0, 0 }).marked; } },
+        { "clear",       [&] { return clearAssignment (store, 118); } },
+        { "swap",        [&] { return swapAssignments (store, 5, 6); } },
+        { "lock",        [&] { return toggleColumnLock (store, 21).done; } },
+    };
+
+    for (auto& e : edits)
+        EXPECT_FALSE (e.done()) << e.what;
+
+    EXPECT_TRUE (tree.isEquivalentTo (before));
+    EXPECT_FALSE (anyDirty());
+
+    // reading goes on through that profile
+    EXPECT_EQ (getEditedControl (store, 21), 5);
+    EXPECT_EQ (kindOf (118), "func");
 }
 
 //==============================================================================

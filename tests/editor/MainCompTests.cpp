@@ -381,6 +381,97 @@ TEST_F (MainCompTest, ASelectionWithoutADawOnlyMovesTheSelectionAndTheTabs)
     EXPECT_FALSE (name->getToggleState());
 }
 
+TEST_F (MainCompTest, WithoutADawThePagesEditorsAreDisabledAndNoEditLandsInAnyProfile)
+{
+    constexpr int cubase = 2;
+    setSlotDaw (2, cubase);
+    showPage();
+
+    // slot 2, name button 1 selected, as the user gets there
+    page->getMixerSection().getSlotButton (1).triggerClick();
+    ASSERT_TRUE (z9test::waitUntil ([] { return currentSlotIndex == 1; }));
+    page->getOuterTabs().setCurrentTabIndex (1);
+    auto& one = page->getButtonSection().getButton (1);
+    one.triggerClick();
+    ASSERT_TRUE (z9test::waitUntil ([&] { return currentButton == &one; }));
+
+    auto& hotkey = page->getHotkeyPage();
+    auto& midi = page->getMidiPage();
+    auto& grid = page->getFuncPage().getFuncLayer();
+    ScriptedDialogs dialogs;
+
+    auto clearItemOffered = [&]
+    {
+        dialogs.answerMenu (0);
+        page->showContextMenu();
+        const auto& menu = dialogs.getRequests().back();
+        return menu.box.buttons[2] == "Clear current button" && menu.itemsEnabled[2];
+    };
+
+    // Every road to an edit of the selected control: whether the page offers
+    // it, and the edit itself, taken through its handler even where the page
+    // offers nothing (a disabled button takes no click).
+    struct Road { const char* what; std::function<bool()> offered; std::function<void()> take; };
+    const Road roads[] = {
+        { "Click To Change", [&] { return hotkey.getChangeButton().isEnabled(); },
+                             [&] { hotkey.buttonClicked (&hotkey.getChangeButton()); } },
+        { "hotkey name",     [&] { return hotkey.getNameField().isEnabled(); },
+                             [&] { hotkey.getNameField().setText ("Mine", juce::sendNotificationSync); } },
+        { "MIDI choosers",   [&] { return midi.getKindBox().isEnabled() && midi.getChannelBox().isEnabled()
+                                          && midi.getValueBox().isEnabled(); },
+                             [&] { midi.getKindBox().setSelectedItemIndex (1, juce::sendNotificationSync); } },
+        { "MIDI name",       [&] { return midi.getNameField().isEnabled(); },
+                             [&] { midi.getNameField().setText ("Mine", juce::sendNotificationSync); } },
+        { "function grid",   [&] { return grid.getFunctionButton (0).isVisible(); },
+                             [&] { grid.buttonClicked (&grid.getFunctionButton (0)); } },
+        { "Clear current button", clearItemOffered,
+                             [&] { page->performContextMenuItem (MainComp::clearCurrentButtonItem); } },
+        { "LOCK",            [&] { return page->getLockButton().isVisible() && page->getLockButton().isEnabled(); },
+                             [&] { page->buttonClicked (&page->getLockButton()); } },
+    };
+
+    // with Cubase in the slot the page offers them all
+    for (auto& r : roads)
+        EXPECT_TRUE (r.offered()) << r.what;
+
+    dialogs.answerMenu (MainComp::removeThisDawItem);
+    page->showContextMenu();
+    ASSERT_EQ (slotDawIds[1], 0);
+    ASSERT_EQ (one.getButtonText(), "");
+
+    auto store = host().getStore();
+    const auto slotBefore = store.getSlot (2, 1).createCopy();
+    slotDirty[0] = slotDirty[1] = slotDirty[2] = false;
+
+    for (auto& r : roads)
+    {
+        EXPECT_FALSE (r.offered()) << r.what;
+        r.take();
+        z9test::drainMessageLoop();
+        EXPECT_TRUE (store.getSlot (2, 1).isEquivalentTo (slotBefore)) << r.what;
+        EXPECT_FALSE (slotDirty[0] || slotDirty[1] || slotDirty[2]) << r.what;
+
+        // the page shows no assignment, as the button does
+        EXPECT_EQ (one.getButtonText(), "") << r.what;
+        EXPECT_EQ (hotkey.getNameField().getText() + hotkey.getKeysLabel().getText(), "") << r.what;
+        EXPECT_EQ (midi.getKindBox().getSelectedItemIndex(), -1) << r.what;
+        EXPECT_EQ (midi.getNameField().getText(), "") << r.what;
+    }
+
+    EXPECT_TRUE (dialogs.allAnswersUsed());
+    page->getInnerTabs().setCurrentTabIndex (1);
+    snapshot (*page, "HOTKEY");
+    page->getInnerTabs().setCurrentTabIndex (2);
+    snapshot (*page, "MIDI");
+
+    // a DAW for the slot brings the editors back
+    page->getFuncPage().getDawChooser().setSelectedId (1, juce::sendNotificationSync);
+    ASSERT_EQ (slotDawIds[1], 1);
+
+    for (auto& r : roads)
+        EXPECT_TRUE (r.offered()) << r.what;
+}
+
 //==============================================================================
 TEST_F (MainCompTest, AModelWhosePageDoesNotShowTheSelectedControlDropsTheSelection)
 {

@@ -112,11 +112,15 @@ juce::File ScriptedDialogs::chooseFile (const NsZ9m::Dialogs::FileRequest& reque
 int ScriptedDialogs::showMenu (const juce::PopupMenu& menu)
 {
     NsZ9m::Dialogs::Box box;
+    juce::Array<bool> enabled;
 
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
         box.buttons.add (it.getItem().text);
+        enabled.add (it.getItem().isEnabled);
+    }
 
-    requests.push_back ({ Request::Kind::menu, box, {} });
+    requests.push_back ({ Request::Kind::menu, box, {}, enabled });
 
     if (! menuAnswers.empty())
     {

@@ -26,6 +26,7 @@ public:
         enum class Kind { box, alertWindow, file, menu } kind;
         NsZ9m::Dialogs::Box box;                  ///< box: all of it; alertWindow: title and button texts; menu: the item texts as buttons
         NsZ9m::Dialogs::FileRequest file;         ///< for file
+        juce::Array<bool> itemsEnabled;           ///< menu: whether each item could be chosen
     };
 
     //==============================================================================
