@@ -443,8 +443,10 @@ juce::Result StagedFileWriter::write (const juce::File& target, const void* data
 
     // A FIFO, socket or device in the file's place is never opened, nor a
     // link that is to be replaced: the new file takes its name, like a file
-    // of its own.
-    const auto exists = found && S_ISREG (old.st_mode);
+    // of its own. So is another user's file, when the file is to be this
+    // user's own.
+    const auto exists = found && S_ISREG (old.st_mode)
+                          && ! (options.ownedByWriter && old.st_uid != ::geteuid());
 
     if (exists && ::faccessat (dir.fd, resolved.name.c_str(), W_OK, AT_EACCESS) != 0)
         return fail (errno == EACCES ? juce::String ("it is read-only") : describeError (errno));

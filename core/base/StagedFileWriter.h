@@ -58,6 +58,14 @@ public:
             the umask: a new file gets exactly 0644, a file replaced keeps its
             mode less group and other write permission. */
         bool notWritableByOthers = false;
+
+        /** The file written is this user's own, whoever owned the file it
+            replaces: a file of another user's at the name (as a folder once
+            open to others may hold) is replaced as a missing file is, by a
+            new file with the mode a new file gets, rather than refused as
+            read-only or written as his. A file of this user's own is
+            replaced as usual. */
+        bool ownedByWriter = false;
     };
 
     /** Writes the bytes to target as described above.
@@ -74,10 +82,10 @@ public:
 
         Saving over an existing file keeps its mode (and, where this user may
         set them, its owner and group); a new file gets 0644 less the
-        process's umask (see options.notWritableByOthers). An existing file
-        that this user may not write, or a folder in the target's place, is
-        refused; a FIFO, socket or device there is never opened, but replaced
-        like a missing file.
+        process's umask (see options.notWritableByOthers and
+        options.ownedByWriter). An existing file that this user may not
+        write, or a folder in the target's place, is refused; a FIFO, socket
+        or device there is never opened, but replaced like a missing file.
 
         The result's message says what failed and why, e.g.
         "Could not write /a/b.ostrik: No space left on device". Only when the

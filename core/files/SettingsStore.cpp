@@ -177,6 +177,17 @@ namespace
 
 namespace
 {
+    /** Whether a regular file of the running user's own is at that name: the
+        only kind of file that a save does not simply replace (one of
+        another user's is replaced by the user's own), and that can be
+        read-only. */
+    bool isOwnFile (const juce::File& target)
+    {
+        struct stat info {};
+        return lstat (target.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
+                && info.st_uid == geteuid();
+    }
+
     /** Why a settings file of that many bytes could not be written there, in
         words for the terminal, as far as the file system tells it afterwards. */
     juce::String whyNotWritten (const juce::File& target, juce::int64 numBytes)
@@ -197,7 +208,7 @@ namespace
             return errno == EROFS ? "the file system is read-only"
                                   : "no permission to write in " + path;
 
-        if (target.existsAsFile() && access (target.getFullPathName().toRawUTF8(), W_OK) != 0)
+        if (isOwnFile (target) && access (target.getFullPathName().toRawUTF8(), W_OK) != 0)
             return "the file is read-only";
 
         // Room for the file and a little more for the file system's own use.
@@ -233,13 +244,16 @@ namespace
     const char* const carriedKey = "carriedFrom";
 
     /** How a settings file is written: it is the program's own, so a link at
-        its name is replaced, never written through, and nobody else may
-        write it, whatever the umask or the mode a file had before. */
+        its name is replaced, never written through, nobody else may write
+        it, whatever the umask or the mode a file had before, and a file of
+        another user's at its name is replaced by one of the running user's
+        own: a save never hands the settings to another user. */
     StagedFileWriter::Options settingsFileWrite()
     {
         StagedFileWriter::Options options;
         options.replaceLinkAtName = true;
         options.notWritableByOthers = true;
+        options.ownedByWriter = true;
         return options;
     }
 
@@ -399,7 +413,7 @@ bool SettingsStore::canWrite (const juce::File& target)
     if (target == juce::File() || target.isDirectory() || ! OwnFolder::create (target.getParentDirectory(), 0755))
         return false;
 
-    if (target.exists() && ! target.hasWriteAccess())
+    if (isOwnFile (target) && ! target.hasWriteAccess())
         return false;
 
     // Writing a small file beside it tells whether the folder takes new files

@@ -543,6 +543,41 @@ TEST_F (SettingsFileTest, ASettingsFileOfAnotherUserALinkOrOneOthersMayWriteIsNo
     EXPECT_EQ (host().getSlotDaw (1, 1).get(), 2);
 }
 
+// The settings file is the program's own: a save in the user's own folder
+// replaces another user's file at its name (as a folder once open to others
+// may hold), which the start did not read, by a file of his own, and the
+// next start reads that.
+TEST_F (SettingsFileTest, ASaveReplacesAnotherUsersPerUserFileByOneOfTheUsersOwn)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user takes root";
+
+    const auto commonFolder = commonSettingsFile().getParentDirectory();
+    ASSERT_TRUE (commonFolder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (commonFolder.replaceWithText ("in the way"));   // the settings live in the user's file
+    ASSERT_TRUE (writeOneModelFile (userSettingsFile(), 6));
+    ASSERT_EQ (lchown (userSettingsFile().getFullPathName().toRawUTF8(), anotherUser, anotherUser), 0);
+    ASSERT_EQ (chmod (userSettingsFile().getFullPathName().toRawUTF8(), 0600), 0);
+
+    testing::internal::CaptureStderr();
+    keepFirstModels (1);
+    EXPECT_NE (host().getSlotDaw (1, 1).get(), 6);
+    setSlotDaw (host().getTree(), 0, 0, 4);
+    EXPECT_TRUE (host().saveSettings());
+    testing::internal::GetCapturedStderr();
+
+    struct stat info {};
+    ASSERT_EQ (lstat (userSettingsFile().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_uid, geteuid());
+    EXPECT_EQ (info.st_mode & 07777, 0644u);
+    EXPECT_EQ (firstSlotDawIn (userSettingsFile()), 4);
+
+    restartProgram();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 4);
+    testing::internal::GetCapturedStderr();
+}
+
 // The settings file is the program's own: a save replaces a link at its name
 // by the file (what the link led to stays as it was), and leaves no settings
 // file that others may write, whatever the umask or the file's mode before.

@@ -59,7 +59,8 @@ namespace
         again), in a child process that runs as the user uid, with the group
         of that number and no other groups. Returns the two results, one a
         line: "ok" or the failure's message; or why there are none. */
-    juce::String writeAsUser (uid_t uid, const juce::File& target, const juce::MemoryBlock& bytes)
+    juce::String writeAsUser (uid_t uid, const juce::File& target, const juce::MemoryBlock& bytes,
+                              StagedFileWriter::Options options = {})
     {
         int pipe[2];
 
@@ -75,9 +76,9 @@ namespace
             if (::setgroups (0, nullptr) == 0 && ::setresgid (uid, uid, uid) == 0 && ::setresuid (uid, uid, uid) == 0)
             {
                 const auto describe = [] (const juce::Result& r) { return r.wasOk() ? juce::String ("ok") : r.getErrorMessage(); };
-                const auto written = StagedFileWriter::write (target, bytes);
+                const auto written = StagedFileWriter::write (target, bytes, options);
                 juce::File copy;
-                const auto created = StagedFileWriter::createStagedCopy (target, copy);
+                const auto created = StagedFileWriter::createStagedCopy (target, copy, nullptr, options);
 
                 if (created.wasOk())
                     ::unlink (copy.getFullPathName().toRawUTF8());
@@ -373,6 +374,61 @@ TEST_F (StagedFileWriterTest, AUserFollowsOnlyHisOwnAndTheFolderOwnersLinksInAFo
         EXPECT_EQ (link.getLinkedTarget(), secret);
         EXPECT_EQ (namesIn (shared), juce::StringArray ("x.ostrik"));
         EXPECT_EQ (namesIn (home), juce::StringArray ("secret"));
+    }
+}
+
+// A file of another user's in this user's own folder (one that was open to
+// others once): by default a write keeps its owner and mode where it may
+// (root) and fails where it may not write it (a user); a write of a file
+// that is to be the writer's own replaces it by his own with a new file's
+// mode, as root and as a user alike. His own file keeps its mode either way.
+TEST_F (StagedFileWriterTest, AnotherUsersFileKeepsItsOwnerUnlessTheFileIsToBeTheWritersOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user, and running as one, takes root";
+
+    ASSERT_TRUE (letOthersReach (folder.get())) << "another user cannot reach " << folder.get().getFullPathName();
+    constexpr uid_t root = 0, user = 65534, third = 4242;
+    const auto home = folder / "home";
+    ASSERT_TRUE (home.createDirectory());
+    ASSERT_EQ (::chown (home.getFullPathName().toRawUTF8(), user, user), 0);
+    const auto target = home.getChildFile ("settings.conf");
+
+    StagedFileWriter::Options own;
+    own.ownedByWriter = true;
+
+    struct Case { const char* what; uid_t writer, fileOwner; bool ownedByWriter; const char* said; uid_t ownerAfter; mode_t modeAfter; };
+    const Case cases[] = {
+        { "root, keeping the owner",          root, third, false, "ok",   third, 0600 },
+        { "root, as his own",                 root, third, true,  "ok",   root,  0644 },
+        { "a user, keeping the owner",        user, third, false, nullptr, third, 0600 },
+        { "a user, as his own",               user, third, true,  "ok",   user,  0644 },
+        { "a user's own file, as his own",    user, user,  true,  "ok",   user,  0600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        ASSERT_EQ (::chown (target.getFullPathName().toRawUTF8(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0600), 0);
+        const ScopedUmask scoped (022);
+        const auto options = c.ownedByWriter ? own : StagedFileWriter::Options();
+
+        if (c.writer == root)
+            EXPECT_TRUE (StagedFileWriter::write (target, bytesOf (10, 'o'), options).wasOk());
+        else if (c.said != nullptr)
+            EXPECT_EQ (writeAsUser (c.writer, target, bytesOf (10, 'o'), options), "ok\nok");
+        else
+            EXPECT_TRUE (writeAsUser (c.writer, target, bytesOf (10, 'o'), options).startsWith (
+                             "Could not write " + target.getFullPathName() + ": it is read-only\n"));
+
+        struct stat info {};
+        ASSERT_EQ (::lstat (target.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_uid, c.ownerAfter);
+        EXPECT_EQ (info.st_mode & 07777, c.modeAfter);
+        EXPECT_EQ (contentOf (target), c.said != nullptr ? bytesOf (10, 'o') : juce::MemoryBlock ("old", 3));
+        EXPECT_EQ (namesIn (home), juce::StringArray ("settings.conf"));
     }
 }
 

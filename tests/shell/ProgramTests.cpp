@@ -944,6 +944,30 @@ TEST_F (ProgramOnSmallDisksTest, AFileCarriedWhileTheSharedPlaceWasReadOnlyNever
     }
 }
 
+// Root, with the shared place read-only, keeps his settings in his own file;
+// a third user's file at its name is not read, and the quit, which kept its
+// owner, replaces it by root's own (the store read from the shared file),
+// which the next start could read.
+TEST_F (ProgramOnSmallDisksTest, AThirdUsersFileAtRootsPerUserNameIsReplacedByRootsOwn)
+{
+    putSettingsOnSmallDisk (true);
+    const auto userFile = userSettingsFile();
+    ASSERT_TRUE (writeStore (userFile, otherStore(), false));
+    ASSERT_TRUE (giveTo (userFile, 12345));
+
+    z9test::ProgramRun run (scratch, display.getName());
+    run.startInside (mounts);
+    EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+    expectCleanEnd (run.getOutput());
+
+    struct stat info {};
+    ASSERT_EQ (lstat (userFile.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_uid, 0u);
+    EXPECT_EQ (info.st_mode & 07777, 0644u);
+    EXPECT_TRUE (writtenByTheProgram (userFile));
+    EXPECT_TRUE (storeIn (userFile).isEquivalentTo (storeIn (z9test::getOneModelSettingsFile()))) << run.getOutput();
+}
+
 namespace
 {
     /** nobody's own settings file under that HOME, holding that store in a
@@ -987,6 +1011,36 @@ TEST_F (ProgramTest, AUserWhoCannotWriteTheSharedFileReadsHisOwn)
     EXPECT_EQ (dawIn (userFile), 7);
     EXPECT_TRUE (writtenByTheProgram (userFile));
     EXPECT_EQ (z9test::contentOf (settingsFile), sharedBytes);
+}
+
+// A settings file of a third user's in a user's own folder (as a folder once
+// open to others may hold): the start does not read it, and the quit, where
+// it failed as "the file is read-only" at every run, replaces it by a file of
+// the user's own, holding the store that he read (root's shared one).
+TEST_F (ProgramTest, AThirdUsersSettingsFileInAUsersOwnFolderIsReplacedByHisOwn)
+{
+    const auto whyNot = prepareRunAsNobody();
+
+    if (whyNot.isNotEmpty())
+        GTEST_SKIP() << whyNot;
+
+    const auto userFile = giveNobodyHisStore (nobodysHome(), 6);
+    ASSERT_NE (userFile, juce::File());
+    ASSERT_TRUE (giveTo (userFile, 12345));
+
+    z9test::ProgramRun run (scratch, display.getName());
+    run.runAsUser (nobody, nobody, nobodysHome());
+    EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+    expectCleanEnd (run.getOutput());
+    EXPECT_FALSE (run.getOutput().contains ("not saved")) << run.getOutput();
+    EXPECT_FALSE (run.getOutput().contains ("read-only")) << run.getOutput();
+
+    struct stat info {};
+    ASSERT_EQ (lstat (userFile.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_uid, nobody);
+    EXPECT_EQ (info.st_mode & 07777, 0644u);
+    EXPECT_TRUE (writtenByTheProgram (userFile));
+    EXPECT_TRUE (storeIn (userFile).isEquivalentTo (storeIn (settingsFile)));
 }
 
 // Shared folders that an earlier version left open to all (0777), with
