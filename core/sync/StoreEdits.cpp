@@ -39,15 +39,34 @@ namespace
         return keyName.equalsIgnoreCase ("Wheel Up") || keyName.equalsIgnoreCase ("Wheel Down");
     }
 
-    /** Gives the control's copies in the other banks (getBankCopies) the
-        node's assignment: every edit of a knob of 116 to 123 or a button of
-        189 to 196 (an assignment or a clear) goes through here, so the same
-        knob or button in every bank does the same. */
-    void copyToOtherBanks (const MappingStore& store, int controlId, const juce::ValueTree& node)
+    /** Gives the control's copies in the other banks (getBankCopies, or those
+        of them that a clear takes) the node's assignment: every edit of a knob
+        of 116 to 123 or a button of 189 to 196 (an assignment or a clear) goes
+        through here, so the same knob or button in every bank does the same. */
+    void copyToOtherBanks (const MappingStore& store, const juce::ValueTree& node, const juce::Array<int>& copies)
     {
-        for (auto copy : getBankCopies (controlId))
+        for (auto copy : copies)
             if (auto target = store.getControlOfCurrentSlot (copy); target.isValid())
                 copyControlAssignment (node, target);
+    }
+
+    /** The control's copies in the other banks that hold what its node holds,
+        as its last assignment left them. A copy that holds something else
+        (that bank's own built-in function, which differs from bank to bank
+        for the buttons of 189 to 196) was not written by it. */
+    juce::Array<int> copiesHoldingAssignment (const MappingStore& store, int controlId, const juce::ValueTree& node)
+    {
+        juce::Array<int> holding;
+
+        for (auto copy : getBankCopies (controlId))
+        {
+            auto same = store.getControlOfCurrentSlot (copy).createCopy();
+
+            if (same.isValid() && same.setProperty (Ids::id, node[Ids::id], nullptr).isEquivalentTo (node))
+                holding.add (copy);
+        }
+
+        return holding;
     }
 }
 
@@ -144,7 +163,7 @@ bool assignFunction (const MappingStore& store, int controlId, int functionCode)
     target.setProperty (Ids::diyNameQ, 0, nullptr);
     target.setProperty (Ids::valueType, "func", nullptr);
 
-    copyToOtherBanks (store, controlId, store.getControlOfCurrentSlot (controlId));
+    copyToOtherBanks (store, store.getControlOfCurrentSlot (controlId), getBankCopies (controlId));
     markCurrentSlotDirty (store);
     return true;
 }
@@ -315,10 +334,11 @@ bool clearAssignment (const MappingStore& store, int controlId)
         return false;
 
     auto node = store.getControlOfCurrentSlot (source);
+    // What the assignment wrote into the other banks goes with it; a bank's
+    // own function that it never replaced stays.
+    const auto written = copiesHoldingAssignment (store, source, node);
     clearControlAssignment (node);
-
-    // What the assignment wrote into the other banks goes with it.
-    copyToOtherBanks (store, source, node);
+    copyToOtherBanks (store, node, written);
     markCurrentSlotDirty (store);
     return true;
 }
@@ -697,7 +717,7 @@ MidiPageEdit chooseOnMidiPage (const MappingStore& store, int controlId, MidiPag
 
         set (Ids::name, getMidiAssignmentText (store, controlId));
 
-        copyToOtherBanks (store, controlId, node);
+        copyToOtherBanks (store, node, getBankCopies (controlId));
     }
 
     if (written)

@@ -155,8 +155,10 @@ int removeCurrentSlotDaw (const MappingStore& store);
 void resetStoreToDefaults (MappingStore& store);
 
 /** "Clear current button": the edited node's assignment cleared, together
-    with the control's copies in the other banks (getBankCopies), which take
-    the cleared node as an assignment does; the current slot is marked dirty.
+    with the control's copies in the other banks (getBankCopies) that hold
+    what the node held, as an assignment left them: they take the cleared
+    node as an assignment's copies do. A copy that holds something else (a
+    bank's own built-in function) stays. The current slot is marked dirty.
     False, with nothing changed, without a DAW in the current slot, for a
     control outside 1 to 252 or one that the HUI DAW keeps (itself or as the
     source of its column). */

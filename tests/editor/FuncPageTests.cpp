@@ -218,11 +218,26 @@ TEST_F (FuncPageTest, ClearingAKnobOrABankButtonClearsTheCopiesItsAssignmentWrot
     setSlotDaw (1, cubase);
     showPage();
     auto& midi = page->getMidiPage();
+    auto& mixer = page->getMixerSection();
 
-    struct Case { int control; MappableButton& button; bool byFunction; juce::Array<int> copies; };
+    // how the control got its assignment: a function from the grid, a MIDI
+    // message on the MIDI tab, or none (the DAW's own, which differs from
+    // bank to bank for the buttons under the knobs)
+    enum class Route { function, midi, builtIn };
+
+    struct Case { int control; MappableButton& button; Route route; juce::Array<int> copies; };
     const Case cases[] = {
-        { 118, knob (118), true, { 199, 215, 231, 247 } },
-        { 190, page->getMixerSection().getKnobRowButton (1), false, { 206, 222, 238 } },
+        { 118, knob (118), Route::function, { 199, 215, 231, 247 } },
+        { 190, mixer.getKnobRowButton (1), Route::midi, { 206, 222, 238 } },
+        { 191, mixer.getKnobRowButton (2), Route::builtIn, { 207, 223, 239 } },
+    };
+
+    auto sentRecord = [&] (int id)
+    {
+        const auto image = unit.getImage (0);
+        return image.getSize() == (size_t) wireImageSize
+                 ? juce::String::toHexString (static_cast<const char*> (image.getData()) + controlRowOf (id) * wireRecordSize, 7)
+                 : juce::String();
     };
 
     for (auto& c : cases)
@@ -231,27 +246,41 @@ TEST_F (FuncPageTest, ClearingAKnobOrABankButtonClearsTheCopiesItsAssignmentWrot
         c.button.triggerClick();
         ASSERT_TRUE (z9test::waitUntil ([&] { return currentButton == &c.button; }));
 
-        // a function from the grid, or a MIDI message chosen on the MIDI tab
         MappableButton* f = nullptr;
 
-        if (c.byFunction)
+        if (c.route == Route::function)
         {
             f = functionButtonOf (freeFunctionCode (cubase));
             ASSERT_NE (f, nullptr);
             f->triggerClick();
             ASSERT_TRUE (z9test::waitUntil ([&] { return ! f->isEnabled(); }));
         }
-        else
+        else if (c.route == Route::midi)
         {
             page->getInnerTabs().setCurrentTabIndex (1);
             midi.getKindBox().setSelectedItemIndex (1, juce::sendNotificationSync);    // CC
             midi.getValueBox().setSelectedItemIndex (20, juce::sendNotificationSync);
         }
 
-        for (int id : c.copies)
-            ASSERT_TRUE (ctl (id).isEquivalentTo (ctl (c.control).createCopy().setProperty (Ids::id, id, nullptr))) << id;
+        const auto written = c.route != Route::builtIn;
+        juce::Array<juce::ValueTree> before;
 
+        for (int id : c.copies)
+        {
+            before.add (ctl (id).createCopy());
+            ASSERT_EQ (ctl (id).isEquivalentTo (ctl (c.control).createCopy().setProperty (Ids::id, id, nullptr)), written) << id;
+        }
+
+        slotDirty[0] = true;
         tick();
+        juce::StringArray sentBefore;
+
+        for (int id : c.copies)
+        {
+            sentBefore.add (sentRecord (id));
+            ASSERT_TRUE (sentBefore.strings.getLast().isNotEmpty()) << id;
+        }
+
         unit.clearRecords();
 
         // "Clear current button" from the context menu
@@ -259,21 +288,27 @@ TEST_F (FuncPageTest, ClearingAKnobOrABankButtonClearsTheCopiesItsAssignmentWrot
         dialogs.answerMenu (MainComp::clearCurrentButtonItem);
         page->showContextMenu();
         EXPECT_TRUE (dialogs.allAnswersUsed());
+        EXPECT_EQ (ctl (c.control)[Ids::valueType].toString().toStdString(), "null");
         EXPECT_TRUE (slotDirty[0]);
-
         tick();
-        const auto sent = unit.getImage (0);
-        ASSERT_EQ ((int) sent.getSize(), wireImageSize);
 
-        for (int id : c.copies)
+        for (int k = 0; k < c.copies.size(); ++k)
         {
-            EXPECT_TRUE (ctl (id).isEquivalentTo (ctl (c.control).createCopy().setProperty (Ids::id, id, nullptr))) << id;
-            EXPECT_EQ (ctl (id)[Ids::valueType].toString().toStdString(), "null") << id;
+            const auto id = c.copies[k];
 
-            // the surface gets the empty record of slot 1 on every bank's row
-            // (the last byte is the DAW's own)
-            const auto* record = static_cast<const char*> (sent.getData()) + controlRowOf (id) * wireRecordSize;
-            EXPECT_EQ (juce::String::toHexString (record, 7).toStdString(), "00 00 00 00 00 00 00") << id;
+            if (written)
+            {
+                // the copies go with it: the surface gets the empty record of
+                // slot 1 on every bank's row (the last byte is the DAW's own)
+                EXPECT_TRUE (ctl (id).isEquivalentTo (ctl (c.control).createCopy().setProperty (Ids::id, id, nullptr))) << id;
+                EXPECT_EQ (sentRecord (id).toStdString(), "00 00 00 00 00 00 00") << id;
+            }
+            else
+            {
+                // another bank's own function stays, and is sent as it was
+                EXPECT_TRUE (ctl (id).isEquivalentTo (before[k])) << id;
+                EXPECT_EQ (sentRecord (id), sentBefore[k]) << id;
+            }
         }
 
         // nothing of the function is left in use: the grid offers it again
