@@ -128,6 +128,48 @@ juce::Result SettingsLocation::checkCommonPlace()
     return juce::Result::ok();
 }
 
+juce::Result SettingsLocation::secureUserPlace()
+{
+    for (const auto& folder : { getUserFolder(), getUserFile().getParentDirectory() })
+    {
+        const auto path = folder.getFullPathName();
+        struct stat info {};
+
+        if (lstat (path.toRawUTF8(), &info) != 0)
+            break;   // nothing there, nor below it
+
+        juce::String why;
+
+        if (S_ISLNK (info.st_mode))
+        {
+            // Judged by where it leads; a link that leads nowhere, or to no
+            // folder, is left to the save, which cannot make a folder there.
+            struct stat target {};
+
+            if (! isUserOrRoot (info.st_uid))
+                why = "it is a link of another user's";
+            else if (stat (path.toRawUTF8(), &target) != 0 || ! S_ISDIR (target.st_mode))
+                continue;
+            else if (target.st_uid != geteuid())
+                why = "it is a link to a folder of another user's";
+            else if ((target.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+                why = "it is a link to a folder that others may write in";
+        }
+        else if (S_ISDIR (info.st_mode))
+        {
+            if (info.st_uid != geteuid())
+                why = "another user owns it";
+            else if (! OwnFolder::tighten (folder))
+                why = "others may write in it";
+        }
+
+        if (why.isNotEmpty())
+            return juce::Result::fail ("The folder " + path + " is not yours alone (" + why + ")");
+    }
+
+    return juce::Result::ok();
+}
+
 bool SettingsLocation::isCommonPlaceOwn()
 {
     if (checkCommonPlace().failed()

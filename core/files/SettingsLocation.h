@@ -58,6 +58,24 @@ public:
         both settings files his (a user who runs as root, as a rule). */
     static bool isCommonPlaceOwn();
 
+    /** Makes the per-user place safe to use where it can, and says whether
+        the settings may be read from and saved in it: the maker's folder
+        ("~/VorlixSound") and the settings file's folder below it follow the
+        rule of the shared place. Each that exists must be a folder of the
+        running user's own in which nobody else may write; one of his own
+        that others may write in (as an earlier version left it under a
+        permissive umask) is made his alone at once. A folder of another
+        user's, which he may have made while the folder above was open, is
+        refused, and so is a link (of anyone's but the user's or root's, or
+        one that leads to another user's folder or to one that others may
+        write in): the program's files there could be removed or replaced by
+        another user, or land where he chooses. Something that is no folder
+        at all is left to the save, which cannot make its folder there.
+        On failure, the folder and why, in words for the terminal ("The
+        folder /home/ann/VorlixSound/Z9M is not yours alone (another user
+        owns it)"). */
+    static juce::Result secureUserPlace();
+
     /** Whether the settings may be read from what is at the per-user file's
         name: nothing, or a file or link of the running user's own or root's.
         One of another user's, which a folder left open to others by an

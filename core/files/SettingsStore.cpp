@@ -311,24 +311,35 @@ void SettingsStore::openFiles()
         return props;
     };
 
+    // Neither place is even read when another user may change it.
     if (userProps == nullptr)
-        userProps = open (SettingsLocation::getUserFile(), SettingsLocation::mayReadUserFile());
+    {
+        const auto usable = SettingsLocation::secureUserPlace();
+
+        if (usable.failed())
+            userRefusal = usable.getErrorMessage();
+
+        userProps = open (SettingsLocation::getUserFile(), usable.wasOk() && SettingsLocation::mayReadUserFile());
+    }
 
     if (commonProps == nullptr)
     {
-        // Not even read from a place that another user may change.
         const auto usable = SettingsLocation::checkCommonPlace();
 
         if (usable.failed())
         {
             commonRefusal = usable.getErrorMessage();
             commonSettingsAreReadOnly = 1;
-            say (commonRefusal + ": the settings are read from and saved in "
-                   + SettingsLocation::getUserFile().getFullPathName() + " instead.");
+            say (commonRefusal + (userRefusal.isEmpty() ? ": the settings are read from and saved in "
+                                                            + SettingsLocation::getUserFile().getFullPathName() + " instead."
+                                                        : juce::String (": the settings are neither read from nor saved in it.")));
         }
 
         commonProps = open (SettingsLocation::getCommonFile(), usable.wasOk());
     }
+
+    if (userRefusal.isNotEmpty())
+        say (userRefusal + ": the settings are neither read from nor saved in it.");
 
     userProps->setFallbackPropertySet (commonProps.get());
 }
@@ -517,6 +528,9 @@ juce::Result SettingsStore::write (SettingsFile& props)
 
     if (isCommon && commonRefusal.isNotEmpty())
         return juce::Result::fail ("its folder is not root's alone");
+
+    if (target == SettingsLocation::getUserFile() && userRefusal.isNotEmpty())
+        return juce::Result::fail ("its folder is not yours alone");
 
     // Folders made for this write go again when it fails: a save that cannot
     // be made leaves the disk as it was. Deepest first.

@@ -33,9 +33,14 @@ namespace NsZ9m
     who runs the program or root (root alone, for root), or when others may
     write in one of them (SettingsLocation::checkCommonPlace): the
     per-user file is used instead, and the terminal is told so once. The
-    per-user file is not read when another user owns what is at its name.
-    The folders are made 0755 whatever the umask; per-user folders that
-    others may write in are made the user's alone again.
+    per-user place follows the same rule, checked at the start before its
+    file is read (SettingsLocation::secureUserPlace): per-user folders of the
+    user's own that others may write in are made his alone at once, and
+    when one of them is another user's, or a link that leads to one or to a
+    folder that others may write in, the per-user file is neither read nor
+    written, the terminal is told so once, and a save that needs it fails
+    and says so. The per-user file is not read when another user owns what
+    is at its name. The folders are made 0755 whatever the umask.
 
     A save that cannot write the common file writes the per-user file
     instead, where the settings live from then on; one that can write no file
@@ -154,7 +159,7 @@ private:
 
     std::unique_ptr<SettingsFile> userProps, commonProps;
     int commonSettingsAreReadOnly = 0;
-    juce::String commonRefusal;
+    juce::String commonRefusal, userRefusal;
     bool saveFailed = false, userPlaceSaid = false;
     juce::StringArray saidLines;
 

@@ -666,6 +666,120 @@ TEST_F (SettingsFileTest, ThePerUserFoldersAreTheUsersAloneWhateverTheUmask)
     testing::internal::GetCapturedStderr();
 }
 
+// The per-user folders follow the rule of the shared place, from the start
+// and before the per-user file is read. Another user's folder, or a link to
+// one or to a folder that others may write in, is neither read nor written:
+// the start says so once, and a save with no other place of the user's own
+// fails and says so; with the shared place his own, the save goes there.
+TEST_F (SettingsFileTest, APerUserFolderOfAnotherUserOrALinkToOneIsNeitherReadNorWritten)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user takes root";
+
+    const auto maker = SettingsLocation::getUserFolder();
+    const auto inner = userSettingsFile().getParentDirectory();
+    const auto elsewhere = folder / "elsewhere";
+    const auto commonMaker = SettingsLocation::getCommonFolder();
+
+    const auto makeFolder = [] (const juce::File& f, uid_t owner, mode_t mode)
+    {
+        return f.createDirectory() && chown (f.getFullPathName().toRawUTF8(), owner, owner) == 0
+                && chmod (f.getFullPathName().toRawUTF8(), mode) == 0;
+    };
+
+    const struct { const char* name; std::function<bool()> plant; juce::File refused; const char* why; } cases[] =
+    {
+        { "another user's folder in the user's own open one",
+          [&] { return makeFolder (maker, 0, 0777) && makeFolder (inner, anotherUser, 0755); },
+          inner, "another user owns it" },
+        { "a link to another user's folder",
+          [&] { return makeFolder (maker, 0, 0755) && makeFolder (elsewhere, anotherUser, 0755)
+                        && elsewhere.createSymbolicLink (inner, true); },
+          inner, "it is a link to a folder of another user's" },
+        { "a link to a folder that others may write in",
+          [&] { return makeFolder (elsewhere, 0, 01777) && maker.getParentDirectory().createDirectory()
+                        && elsewhere.createSymbolicLink (maker, true); },
+          maker, "it is a link to a folder that others may write in" },
+        { "another user's link to the user's own folder",
+          [&] { return makeFolder (elsewhere, 0, 0755) && maker.getParentDirectory().createDirectory()
+                        && elsewhere.createSymbolicLink (maker, true) && lchown (maker.getFullPathName().toRawUTF8(), anotherUser, anotherUser) == 0; },
+          maker, "it is a link of another user's" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto sharedPlaceIsOwn : { false, true })
+        {
+            SCOPED_TRACE (c.name + juce::String (sharedPlaceIsOwn ? ", the shared place root's own" : ", the shared place refused"));
+            restartProgram();
+            folder.get().deleteRecursively();
+            ASSERT_TRUE (c.plant());
+            ASSERT_TRUE (writeOneModelFile (userSettingsFile(), 6));
+            const auto userBytes = contentOf (userSettingsFile());
+            ASSERT_TRUE (writeOneModelFile (commonSettingsFile(), 2));
+
+            if (! sharedPlaceIsOwn)
+                ASSERT_EQ (chmod (commonMaker.getFullPathName().toRawUTF8(), 0777), 0);
+
+            testing::internal::CaptureStderr();
+            keepFirstModels (1);
+            EXPECT_EQ (host().getSlotDaw (1, 1).get(), sharedPlaceIsOwn ? 2 : 0);
+
+            if (c.refused == inner && ! inner.isSymbolicLink())
+                EXPECT_EQ (modeOf (maker), 0755) << "made the user's alone at the start";
+
+            setSlotDaw (host().getTree(), 0, 0, 4);
+            EXPECT_EQ (host().saveSettings(), sharedPlaceIsOwn);
+            const auto said = juce::String (testing::internal::GetCapturedStderr());
+
+            const auto userLine = "The folder " + c.refused.getFullPathName() + " is not yours alone (" + c.why
+                                    + "): the settings are neither read from nor saved in it.\n";
+
+            if (sharedPlaceIsOwn)
+            {
+                EXPECT_EQ (said, userLine);
+                EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), 4);
+            }
+            else
+            {
+                EXPECT_EQ (said, "The shared folder " + commonMaker.getFullPathName() + " is not root's alone (others may write in it)"
+                                   ": the settings are neither read from nor saved in it.\n"
+                                   + userLine
+                                   + "The settings could not be saved in " + userSettingsFile().getFullPathName()
+                                   + " (its folder is not yours alone): the edits were not saved.\n");
+                EXPECT_FALSE (host().areSettingsSaved());
+                EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), 2);
+            }
+
+            EXPECT_EQ (contentOf (userSettingsFile()), userBytes);
+            EXPECT_EQ (namesIn (userSettingsFile().getParentDirectory()), juce::StringArray ("Z9M.conf"));
+        }
+    }
+}
+
+// The user's own per-user folders that an earlier version left open to all
+// are made his alone at the start, before his file is read from them, even
+// by a run that saves nothing.
+TEST_F (SettingsFileTest, ThePerUserFoldersAreMadeTheUsersAloneAtTheStart)
+{
+    const auto maker = SettingsLocation::getUserFolder();
+    ASSERT_TRUE (writeOneModelFile (userSettingsFile(), 5));
+    ASSERT_TRUE (writeOneModelFile (commonSettingsFile(), 2));
+    ASSERT_TRUE (commonSettingsFile().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+
+    for (auto f : { maker, userSettingsFile().getParentDirectory() })
+        ASSERT_EQ (chmod (f.getFullPathName().toRawUTF8(), 0777), 0);
+
+    testing::internal::CaptureStderr();
+    host();
+    const auto said = juce::String (testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ (modeOf (maker), 0755);
+    EXPECT_EQ (modeOf (userSettingsFile().getParentDirectory()), 0755);
+    EXPECT_EQ (host().getSlotDaw (1, 1).get(), 5);
+    EXPECT_TRUE (said.isEmpty()) << said;
+}
+
 //==============================================================================
 class MappingFileTest : public z9test::HostFixture {};
 

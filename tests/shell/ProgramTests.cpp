@@ -1152,6 +1152,124 @@ TEST_F (ProgramTest, ASharedSettingsFileThatOthersMayWriteIsNeitherReadNorWritte
     }
 }
 
+// A user's own ~/VorlixSound that an earlier version left open to all, in
+// which a third user made "Z9M" first, with a store in it: the start makes
+// the user's folder his alone again, neither reads nor writes the third
+// user's folder and says so once; with no other place of his own (root's
+// shared place refused; for another user, the shared file is root's) the
+// quit says that the edits were not saved and ends with exit code 1.
+struct PerUserFolderOfAThirdUserTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P (PerUserFolderOfAThirdUserTest, IsNeitherReadNorWrittenAndTheQuitFails)
+{
+    const auto asNobody = GetParam();
+
+    if (getuid() != 0)
+        GTEST_SKIP() << "giving a folder to a third user takes root";
+
+    if (asNobody)
+    {
+        const auto whyNot = prepareRunAsNobody();
+
+        if (whyNot.isNotEmpty())
+            GTEST_SKIP() << whyNot;
+    }
+
+    const auto home = asNobody ? nobodysHome() : scratch.getHome();
+    const auto maker = home.getChildFile ("VorlixSound");
+    const auto inner = maker.getChildFile ("Z9M");
+    const auto userFile = inner.getChildFile ("Z9M.conf");
+    ASSERT_TRUE (writeStore (userFile, storeWithDaw (6), false));
+    ASSERT_TRUE (giveTo (maker, asNobody ? nobody : 0));
+    ASSERT_EQ (chmod (maker.getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_TRUE (giveTo (inner, 12345) && giveTo (userFile, 12345));
+    const auto plantedBytes = z9test::contentOf (userFile);
+
+    if (! asNobody)
+        ASSERT_EQ (chmod (scratch.getVar().getChildFile ("VorlixSound").getFullPathName().toRawUTF8(), 0777), 0);
+
+    z9test::ProgramRun run (scratch, display.getName());
+
+    if (asNobody)
+        run.runAsUser (nobody, nobody, home);
+
+    ASSERT_TRUE (run.start());
+    z9test::XProbe probe (display.getName());
+    ASSERT_NE (probe.waitForPaintedWindow (editorTitle(), startTimeoutMs).id, 0u) << run.getOutput();
+    EXPECT_EQ (z9test::modeOf (maker), 0755) << "made the user's alone at the start";
+
+    run.sendSignal (SIGTERM);
+    int code = -1;
+    ASSERT_TRUE (run.waitForExit (exitTimeoutMs, code)) << run.getOutput();
+    const auto output = run.getOutput();
+    EXPECT_EQ (code, DemoRunnerApplication::settingsNotSavedExitCode) << output;
+    expectCleanEnd (output);
+
+    EXPECT_EQ (countOf (output, "The folder " + inner.getFullPathName() + " is not yours alone (another user owns it): "
+                                  "the settings are neither read from nor saved in it."), 1) << output;
+
+    const auto lost = asNobody ? "The settings could not be saved in /var/VorlixSound/Z9M/Z9M.conf (no permission to write in "
+                                   "/var/VorlixSound/Z9M) nor in " + userFile.getFullPathName()
+                                   + " (its folder is not yours alone): the edits were not saved."
+                               : "The settings could not be saved in " + userFile.getFullPathName()
+                                   + " (its folder is not yours alone): the edits were not saved.";
+    EXPECT_EQ (countOf (output, lost), 1) << output;
+
+    if (! asNobody)
+        EXPECT_EQ (countOf (output, "The shared folder /var/VorlixSound is not root's alone (others may write in it): "
+                                      "the settings are neither read from nor saved in it."), 1) << output;
+
+    EXPECT_EQ (z9test::contentOf (userFile), plantedBytes);
+    EXPECT_EQ (z9test::namesIn (inner), juce::StringArray ("Z9M.conf"));
+}
+
+INSTANTIATE_TEST_SUITE_P (RootAndAUser, PerUserFolderOfAThirdUserTest, ::testing::Values (false, true),
+                          [] (const ::testing::TestParamInfo<bool>& info) -> std::string
+                          {
+                              return info.param ? "AUser" : "Root";
+                          });
+
+// A user's own per-user folders that an earlier version left open to all are
+// made his alone at the start, before his file is read from them, by a run
+// that saves nothing.
+TEST_F (ProgramTest, AUsersOwnPerUserFoldersOpenToAllAreMadeHisAloneAtTheStart)
+{
+    const auto whyNot = prepareRunAsNobody();
+
+    if (whyNot.isNotEmpty())
+        GTEST_SKIP() << whyNot;
+
+    const auto maker = nobodysHome().getChildFile ("VorlixSound");
+    const auto userFile = maker.getChildFile ("Z9M/Z9M.conf");
+    ASSERT_TRUE (writeStore (userFile, storeWithDaw (7), false));   // as the program writes it: the quit saves nothing
+
+    for (auto f = userFile; f != nobodysHome(); f = f.getParentDirectory())
+        ASSERT_TRUE (giveTo (f, nobody));
+
+    for (auto f : { maker, userFile.getParentDirectory() })
+        ASSERT_EQ (chmod (f.getFullPathName().toRawUTF8(), 0777), 0);
+
+    const auto userBytes = z9test::contentOf (userFile);
+    z9test::FileWriteCounter writes (userFile);
+    z9test::ProgramRun run (scratch, display.getName());
+    run.runAsUser (nobody, nobody, nobodysHome());
+    ASSERT_TRUE (run.start());
+    z9test::XProbe probe (display.getName());
+    ASSERT_NE (probe.waitForPaintedWindow (editorTitle(), startTimeoutMs).id, 0u) << run.getOutput();
+
+    for (auto f : { maker, userFile.getParentDirectory() })
+        EXPECT_EQ (z9test::modeOf (f), 0755) << f.getFullPathName();
+
+    run.sendSignal (SIGTERM);
+    int code = -1;
+    ASSERT_TRUE (run.waitForExit (exitTimeoutMs, code)) << run.getOutput();
+    EXPECT_EQ (code, 0) << run.getOutput();
+    expectCleanEnd (run.getOutput());
+    EXPECT_FALSE (run.getOutput().contains ("settings")) << run.getOutput();
+    EXPECT_EQ (writes.count(), 0);
+    EXPECT_EQ (z9test::contentOf (userFile), userBytes);
+}
+
 // With umask 000, the folders the program makes for all users are still
 // writable by their owner alone.
 TEST_F (ProgramWithoutSettingsTest, TheSharedFoldersAreMade0755WhateverTheUmask)
