@@ -1,6 +1,7 @@
 #include "core/base/StagedFileWriter.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 #include <cstdlib>
@@ -504,6 +505,80 @@ juce::Result StagedFileWriter::write (const juce::File& target, const void* data
 
     // The rename lasts only once the folder is synced. Some file systems
     // cannot sync a folder at all and say so; they have nothing to sync.
+    if (::fsync (dir.fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return fail ("it was written, but its folder cannot be synced: " + describeError (errno));
+
+    return juce::Result::ok();
+}
+
+juce::Result StagedFileWriter::writeNewFile (const juce::File& target, const void* data, size_t numBytes)
+{
+    jassert (data != nullptr || numBytes == 0);   // pass the bytes to write, or none
+
+    ResolvedTarget resolved;
+
+    if (auto r = resolve (target, resolved, false); r.failed())
+        return r;
+
+    const auto fail = [&resolved] (const juce::String& why)
+    {
+        return juce::Result::fail ("Could not write " + resolved.describe() + ": " + why);
+    };
+
+    Descriptor dir;
+
+    if (auto r = openFolder (resolved.folder, dir); r.failed())
+        return fail (r.getErrorMessage());
+
+    struct stat existing {};
+
+    if (::fstatat (dir.fd, resolved.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return fail ("it exists");
+
+    removeLeftoversIn (dir.fd, isAnyStagedName);
+
+    std::string stagedName;
+    Descriptor staged;
+
+    if (auto r = createIn (dir.fd, stagedPrefix (resolved.name), stagedSuffix, stagedName, staged); r.failed())
+        return fail (r.getErrorMessage());
+
+    const auto abandon = [&] (const juce::String& why)
+    {
+        staged.reset();
+        ::unlinkat (dir.fd, stagedName.c_str(), 0);
+        return fail (why);
+    };
+
+    int error = 0;
+
+    if (! writeAll (staged.fd, static_cast<const char*> (data), numBytes, error))
+        return abandon (describeError (error));
+
+    if (::fsync (staged.fd) != 0)
+        return abandon ("it cannot be synced: " + describeError (errno));
+
+    if (auto r = readBackAndCompare (staged.fd, static_cast<const char*> (data), numBytes); r.failed())
+        return abandon (r.getErrorMessage());
+
+    if (::close (staged.release()) != 0)
+        return abandon (describeError (errno));
+
+    // The name is taken only while it is free, in one step: a rename that
+    // replaces nothing, or where the file system has none, a second link
+    // (which fails as well when the name is taken) and the staged name's
+    // removal.
+    if (::renameat2 (dir.fd, stagedName.c_str(), dir.fd, resolved.name.c_str(), RENAME_NOREPLACE) != 0)
+    {
+        if (errno != EINVAL && errno != ENOSYS)
+            return abandon (errno == EEXIST ? juce::String ("it exists") : describeError (errno));
+
+        if (::linkat (dir.fd, stagedName.c_str(), dir.fd, resolved.name.c_str(), 0) != 0)
+            return abandon (errno == EEXIST ? juce::String ("it exists") : describeError (errno));
+
+        ::unlinkat (dir.fd, stagedName.c_str(), 0);
+    }
+
     if (::fsync (dir.fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         return fail ("it was written, but its folder cannot be synced: " + describeError (errno));
 

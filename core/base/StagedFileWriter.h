@@ -99,6 +99,16 @@ public:
     static juce::Result write (const juce::File& target, const juce::MemoryBlock& bytes,
                                Options options = {});
 
+    /** Writes the bytes to a new file of exactly that name, never over
+        anything: staged, synced and read back in the name's own folder as
+        write() does, then given the name only while nothing at all has it
+        (a file, a link or a folder of that name makes it fail, and stays as
+        it was; no link at the name is followed). The new file is this
+        user's alone (0600), whatever the umask. The result's message says
+        what failed, as write()'s does: "Could not write /a/b: it exists".
+    */
+    static juce::Result writeNewFile (const juce::File& target, const void* data, size_t numBytes);
+
     //==============================================================================
     /** Creates a new, empty regular file in folder, named prefix + 32 random hex
         digits + suffix, exclusively and with mode 0600 (the caller sets another

@@ -243,6 +243,20 @@ namespace
     // has taken the settings from the other file: what that file was then.
     const char* const carriedKey = "carriedFrom";
 
+    // The key of the store, which the owner reads and writes.
+    const char* const stateKey = "state";
+
+    // A copy of a settings file whose store could not be used is kept beside
+    // it as "Z9M.conf.unused-1", "Z9M.conf.unused-2"...
+    const char* const keptCopyInfix = ".unused-";
+
+    /** A reason that begins with a capital, as a sentence of its own, made
+        to follow "could not be used (". */
+    juce::String asPartOfALine (const juce::String& reason)
+    {
+        return reason.substring (0, 1).toLowerCase() + reason.substring (1);
+    }
+
     /** How a settings file is written: it is the program's own, so a link at
         its name is replaced, never written through, nobody else may write
         it, whatever the umask or the mode a file had before, and a file of
@@ -291,21 +305,43 @@ namespace
 
 void SettingsStore::openFiles()
 {
-    // A file that is missing or fails a check leaves its settings empty.
+    // A file that is missing or fails a check leaves its settings empty; one
+    // that fails a check is remembered as one whose store cannot be used.
     auto open = [] (const juce::File& file, bool shouldRead)
     {
         auto props = std::make_unique<SettingsFile> (file);
+
+        if (! shouldRead)
+            return props;
+
         juce::MemoryBlock bytes;
         juce::StringPairArray read;
         const auto modified = modificationTimeOf (file);
+        const auto status = RegularFile::read (file, maxFileBytes, bytes);
 
-        if (shouldRead && RegularFile::read (file, maxFileBytes, bytes) == RegularFile::Status::ok
-             && readBytes (bytes.getData(), bytes.getSize(), read).wasOk())
+        if (status == RegularFile::Status::ok)
         {
-            props->getAllProperties() = read;
-            props->readWhole = read.containsKey ("state") && read["state"].isNotEmpty();
-            props->identity = identityOf (bytes, modified);
-            props->modified = modified;
+            const auto result = readBytes (bytes.getData(), bytes.getSize(), read);
+
+            if (result.wasOk())
+            {
+                props->getAllProperties() = read;
+                props->readWhole = read.containsKey (stateKey) && read[stateKey].isNotEmpty();
+                props->identity = identityOf (bytes, modified);
+                props->modified = modified;
+            }
+            else
+            {
+                props->whyUnusable = asPartOfALine (result.getErrorMessage());
+            }
+        }
+        else if (status == RegularFile::Status::tooLarge)
+        {
+            props->whyUnusable = "it is larger than " + juce::String (maxFileBytes) + " bytes";
+        }
+        else if (status != RegularFile::Status::missing && status != RegularFile::Status::notRegularFile)
+        {
+            props->whyUnusable = "it " + RegularFile::describe (status);
         }
 
         return props;
@@ -351,10 +387,14 @@ SettingsStore::SettingsFile* SettingsStore::getCommonSettings (bool returnUserPr
 
     if (returnUserPropsIfReadOnly)
     {
-        if (commonSettingsAreReadOnly == 0)
+        if (! settingsChosen)
         {
-            commonSettingsAreReadOnly = SettingsLocation::createCommonFolders() && canWrite (commonProps->getFile()) ? -1 : 1;
-            takeNewerFile();
+            settingsChosen = true;
+
+            if (commonSettingsAreReadOnly == 0)
+                commonSettingsAreReadOnly = SettingsLocation::createCommonFolders() && canWrite (commonProps->getFile()) ? -1 : 1;
+
+            chooseSettings();
         }
 
         if (commonSettingsAreReadOnly > 0)
@@ -364,26 +404,131 @@ SettingsStore::SettingsFile* SettingsStore::getCommonSettings (bool returnUserPr
     return commonProps.get();
 }
 
-void SettingsStore::takeNewerFile()
+void SettingsStore::chooseSettings()
 {
-    // A run that could not write the common file left the settings in the
-    // per-user one, and a run that could wrote the common one: when both
-    // files are this user's, the one written last holds them as he left
-    // them. A user for whom the common file is another's (root's, as a
-    // rule) reads his own file, and the common one only when he has none.
-    if (commonRefusal.isNotEmpty() || ! SettingsLocation::isCommonPlaceOwn())
-        return;
-
     auto* live = commonSettingsAreReadOnly > 0 ? userProps.get() : commonProps.get();
     auto* other = live == userProps.get() ? commonProps.get() : userProps.get();
+    const auto liveIsUsable = holdsUsableStore (*live);
 
-    // Of the two, the one that reads whole and was written last.
-    if (! other->readWhole || (live->readWhole && ! holdsLaterSettings (*other, *live)))
-        return;
+    // A run that could not write the common file left the settings in the
+    // per-user one, and a run that could wrote the common one: when both
+    // files are this user's, the one that holds a store that can be used and
+    // was written last holds them as he left them. A user for whom the
+    // common file is another's (root's, as a rule) reads his own file, and
+    // the common one only when his own holds no store that can be used.
+    const auto bothAreOwn = commonRefusal.isEmpty() && SettingsLocation::isCommonPlaceOwn();
 
-    live->getAllProperties() = other->getAllProperties();
-    live->getAllProperties().set (carriedKey, other->identity);
-    live->setNeedsToBeSaved (true);
+    if (bothAreOwn && other->readWhole && (! liveIsUsable || holdsLaterSettings (*other, *live))
+         && holdsUsableStore (*other))
+    {
+        live->getAllProperties() = other->getAllProperties();
+        live->getAllProperties().set (carriedKey, other->identity);
+        live->setNeedsToBeSaved (true);
+    }
+    else if (live->readWhole && ! liveIsUsable)
+    {
+        // Read as if it held none: the defaults, or the common file's store
+        // for a user whose own cannot be used.
+        live->getAllProperties().remove (stateKey);
+    }
+
+    // The first save replaces it: its bytes are kept beside it first.
+    if (live->whyUnusable.isNotEmpty())
+    {
+        live->keptAs = keptCopyName (live->getFile(), nextKeptCopyNumber (live->getFile()));
+        say ("The settings file " + live->getFile().getFullPathName() + " could not be used (" + live->whyUnusable
+               + "): it will be kept as " + live->keptAs.getFullPathName() + " before the settings are saved in its place.");
+    }
+}
+
+bool SettingsStore::holdsUsableStore (SettingsFile& props)
+{
+    if (! props.readWhole)
+        return false;
+
+    if (! props.storeChecked)
+    {
+        props.storeChecked = true;
+
+        if (storeCheck != nullptr)
+            props.whyUnusable = storeCheck (props.getAllProperties()[stateKey]);
+    }
+
+    return props.whyUnusable.isEmpty();
+}
+
+juce::File SettingsStore::keptCopyName (const juce::File& file, int number)
+{
+    return file.getSiblingFile (file.getFileName() + keptCopyInfix + juce::String (number));
+}
+
+int SettingsStore::nextKeptCopyNumber (const juce::File& file)
+{
+    // One more than the highest kept copy there is, so the numbers go up
+    // with time even when an earlier copy has been removed.
+    const auto prefix = file.getFileName() + keptCopyInfix;
+    int highest = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, prefix + "*",
+                                                            juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+    {
+        const auto number = entry.getFile().getFileName().substring (prefix.length());
+
+        if (number.isNotEmpty() && number.length() <= 6 && number.containsOnly ("0123456789"))
+            highest = juce::jmax (highest, number.getIntValue());
+    }
+
+    return highest + 1;
+}
+
+juce::Result SettingsStore::keepUnusedFile (SettingsFile& props)
+{
+    // What is there now is what the save would replace.
+    const auto file = props.getFile();
+    juce::MemoryBlock bytes;
+    const auto status = RegularFile::read (file, maxFileBytes, bytes);
+
+    if (status == RegularFile::Status::missing || status == RegularFile::Status::notRegularFile)
+    {
+        props.whyUnusable.clear();   // nothing of it is left to keep
+        return juce::Result::ok();
+    }
+
+    if (status != RegularFile::Status::ok)
+        return juce::Result::fail ("it could not be used, and it could not be kept beside it: "
+                                     + (status == RegularFile::Status::tooLarge
+                                          ? "it is larger than " + juce::String (maxFileBytes) + " bytes"
+                                          : "it " + RegularFile::describe (status)));
+
+    // Never over an earlier kept copy, nor anything else of that name.
+    auto number = props.keptAs == juce::File() ? nextKeptCopyNumber (file)
+                                               : props.keptAs.getFileName().fromLastOccurrenceOf (keptCopyInfix, false, false).getIntValue();
+    juce::Result written = juce::Result::ok();
+
+    for (int attempt = 0; attempt < 100; ++attempt, ++number)
+    {
+        const auto copy = keptCopyName (file, number);
+        written = StagedFileWriter::writeNewFile (copy, bytes.getData(), bytes.getSize());
+
+        if (written.wasOk())
+        {
+            if (copy != props.keptAs)
+                say ("The settings file " + file.getFullPathName() + " could not be used (" + props.whyUnusable
+                       + "): it was kept as " + copy.getFullPathName() + " before the settings were saved in its place.");
+
+            props.keptAs = copy;
+            props.whyUnusable.clear();
+            return juce::Result::ok();
+        }
+
+        struct stat info {};
+
+        if (lstat (copy.getFullPathName().toRawUTF8(), &info) != 0)
+            break;
+    }
+
+    return juce::Result::fail ("it could not be used, and it could not be kept beside it: "
+                                 + written.getErrorMessage().fromFirstOccurrenceOf (": ", false, false));
 }
 
 bool SettingsStore::holdsLaterSettings (SettingsFile& file, SettingsFile& than)
@@ -544,6 +689,19 @@ juce::Result SettingsStore::write (SettingsFile& props)
         SettingsLocation::createCommonFolders();
     else if (target == SettingsLocation::getUserFile())
         SettingsLocation::createUserFolders();
+
+    // A file whose store could not be used is kept beside it before the
+    // first save replaces it.
+    auto* replaced = isCommon ? commonProps.get()
+                              : userProps != nullptr && target == userProps->getFile() ? userProps.get() : nullptr;
+
+    if (replaced != nullptr && replaced->whyUnusable.isNotEmpty())
+    {
+        const auto kept = keepUnusedFile (*replaced);
+
+        if (kept.failed())
+            return kept;
+    }
 
     if (save (props))
         return juce::Result::ok();

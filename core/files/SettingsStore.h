@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/JuceIncludes.h"
+#include <functional>
 
 namespace NsZ9m
 {
@@ -55,7 +56,14 @@ namespace NsZ9m
     format that the program writes is accepted, its size and the size it
     expands to are bounded, and every key and value must be valid UTF-8. A file
     that fails any check reads as an empty one and stays as it is on disk until
-    the next save replaces it.
+    the next save replaces it; so does one whose store the owner's check
+    refuses (setStoreCheck: another version, say), which never wins over a
+    file whose store can be used. Nothing of such a file is lost without a
+    word: the start says which file could not be used, why, and where it will
+    be kept, and before the first save replaces it, its bytes are kept beside
+    it in a new file of the user's alone, "Z9M.conf.unused-N" (N one more
+    than the highest such copy there; no copy or other file is ever
+    replaced). When they cannot be kept, the save does not replace it.
 
     Files are written in the same format, which juce::PropertiesFile reads too,
     to a staged copy beside them that is read back and compared before it
@@ -93,11 +101,24 @@ public:
         juce::int64 modified = 0;   // ns since 1970
         juce::String identity;
 
+        // Why the store at this file's name cannot be used (it is cut, say, or
+        // of another version), until a copy of it is kept; whether its store
+        // has been checked; where the copy is, or is to be, kept.
+        juce::String whyUnusable;
+        bool storeChecked = false;
+        juce::File keptAs;
+
         JUCE_DECLARE_NON_COPYABLE (SettingsFile)
     };
 
     SettingsStore();
     ~SettingsStore();
+
+    /** Tells the store why a stored "state" cannot be used (a store of
+        another version, say), or gives an empty text when it can. The owner
+        sets it before the first getCommonSettings (true), which asks it about
+        the files it chooses between; without it every state is usable. */
+    void setStoreCheck (std::function<juce::String (const juce::String& state)> check)   { storeCheck = std::move (check); }
 
     /** The common settings, or with returnUserPropsIfReadOnly the per-user
         settings when the common file cannot be written. Never null. */
@@ -149,8 +170,12 @@ public:
 
 private:
     void openFiles();
-    void takeNewerFile();
+    void chooseSettings();
+    bool holdsUsableStore (SettingsFile& props);
     static bool holdsLaterSettings (SettingsFile& file, SettingsFile& than);
+    juce::Result keepUnusedFile (SettingsFile& props);
+    static juce::File keptCopyName (const juce::File& file, int number);
+    static int nextKeptCopyNumber (const juce::File& file);
     bool saveCommon();
     bool saveUser();
     juce::Result write (SettingsFile& props);
@@ -158,7 +183,9 @@ private:
     void say (const juce::String& line);
 
     std::unique_ptr<SettingsFile> userProps, commonProps;
+    std::function<juce::String (const juce::String&)> storeCheck;
     int commonSettingsAreReadOnly = 0;
+    bool settingsChosen = false;
     juce::String commonRefusal, userRefusal;
     bool saveFailed = false, userPlaceSaid = false;
     juce::StringArray saidLines;

@@ -25,9 +25,11 @@ public:
     /** Takes the copy of the store kept in the settings file, when that copy
         is a store of this program's version, and marks the restored slots
         that hold a DAW dirty. A missing, unreadable or foreign copy leaves a
-        new default store (or the tree already there). The default store is
-        only built when the stored copy is not taken: a start with a settings
-        file does not build one only to throw it away. */
+        new default store (or the tree already there); the settings store has
+        said which file could not be used and keeps it before a save replaces
+        it. The default store is only built when the stored copy is not taken:
+        a start with a settings file does not build one only to throw it
+        away. */
     void loadState();
 
     /** Writes the tree to the settings file ("state"), at once when it changed
@@ -65,7 +67,19 @@ public:
     juce::String outputDeviceName;
 
 private:
+    /** Reads a copy of the store kept in the settings file: on success sets
+        `stored` to its tree; otherwise says why it cannot be used (not
+        readable XML, no store, a store of another version), for the
+        terminal. */
+    static juce::String readStoredCopy (const juce::String& text, juce::ValueTree& stored);
+
+    /** The settings store's check of a stored copy; keeps the last copy
+        found usable, which loadState then takes without reading it again. */
+    juce::String checkStoredCopy (const juce::String& text);
+
     Host& owner;
+    juce::String checkedText;
+    juce::ValueTree checkedStore;
 
     JUCE_DECLARE_NON_COPYABLE (HostData)
 };

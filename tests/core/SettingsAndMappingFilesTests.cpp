@@ -220,11 +220,12 @@ TEST_F (SettingsFileTest, AFailedWriteLeavesTheOldFileIntact)
 namespace
 {
     /** A settings file of the default store's first model with that DAW in its
-        first slot. */
-    bool writeOneModelFile (const juce::File& file, int daw)
+        first slot (and that layout version). */
+    bool writeOneModelFile (const juce::File& file, int daw, const char* version = storeVersion)
     {
         juce::ValueTree store (Ids::store);
         store.copyPropertiesFrom (SettingsFileTest::defaultTree(), nullptr);
+        store.setProperty (Ids::ver, version, nullptr);
         store.appendChild (SettingsFileTest::defaultTree().getChild (0).createCopy(), nullptr);
         store.getChild (0).getChild (0).setProperty (Ids::current, daw, nullptr);
 
@@ -333,7 +334,7 @@ namespace
         return file.loadFileAsData (bytes) && file.replaceWithData (bytes.getData(), bytes.getSize() / 2);
     }
 
-    enum class Held { cut, none };
+    enum class Held { cut, otherVersion, none };
 
     struct FileOfACase
     {
@@ -347,7 +348,8 @@ namespace
         if (f.daw == 0 && f.held == Held::none)
             return ! file.exists() || file.deleteFile();
 
-        if (! (f.held == Held::cut ? writeCutFile (file) : writeOneModelFile (file, f.daw)))
+        if (! (f.held == Held::cut ? writeCutFile (file)
+                                   : writeOneModelFile (file, f.daw, f.held == Held::otherVersion ? "0.33" : storeVersion)))
             return false;
 
         return file.setLastModificationTime (juce::Time::getCurrentTime() - f.age);
@@ -372,6 +374,8 @@ TEST_F (SettingsFileTest, TheNewestFileThatReadsWholeIsReadAndOneDatedInTheFutur
         { "no common file",                                 missing,                            { 5, Held::none, minutesAgo (60) }, 5 },
         { "a per-user file of the future, no common file",  missing,                            { 5, Held::none, daysAhead (365) }, 5 },
         { "a per-user file of the future, a cut common one", { 0, Held::cut, minutesAgo (1) },  { 5, Held::none, daysAhead (365) }, 5 },
+        { "a per-user file of the future, a common store of another version",
+                                                            { 2, Held::otherVersion, minutesAgo (1) }, { 5, Held::none, daysAhead (365) }, 5 },
         { "both dated in the future count as now",          { 2, Held::none, daysAhead (1) },   { 5, Held::none, daysAhead (2) },   2 },
         { "a common file of the future loses",              { 2, Held::none, daysAhead (1) },   { 5, Held::none, minutesAgo (60) }, 5 },
         { "a per-user file of the future loses",            { 2, Held::none, minutesAgo (1) },  { 5, Held::none, daysAhead (365) }, 2 },
@@ -470,6 +474,140 @@ TEST_F (SettingsFileTest, AFileCarriedWhileTheCommonFileCouldNotBeWrittenNeverWi
     // and the start after reads that edit where it now lives
     restartProgram();
     EXPECT_EQ (host().getSlotDaw (1, 1).get(), 5);
+}
+
+// A settings file whose store could not be used (cut, or of another version)
+// still gives the defaults, or the other file's store where that can be used,
+// and the first save still replaces it; but the start says which file could
+// not be used, why, and where it will be kept, and the save keeps its bytes
+// there first, in a new file of the user's alone.
+TEST_F (SettingsFileTest, AStoreThatCouldNotBeUsedIsKeptBesideItsFileBeforeASaveReplacesIt)
+{
+    const FileOfACase missing { 0, Held::none, juce::RelativeTime() };
+
+    const struct { const char* name; FileOfACase common, user; int dawRead; const char* why; } cases[] =
+    {
+        { "a cut common file",                                  { 0, Held::cut, minutesAgo (1) },           missing,
+          0, "the compressed settings are damaged or cut off" },
+        { "a common store of another version",                  { 2, Held::otherVersion, minutesAgo (1) },  missing,
+          0, "its store is of another version (0.33)" },
+        { "a cut common file, a good per-user file",            { 0, Held::cut, minutesAgo (1) },           { 5, Held::none, minutesAgo (60) },
+          5, "the compressed settings are damaged or cut off" },
+        { "a newer common store of another version, an older good per-user file",
+                                                                { 2, Held::otherVersion, minutesAgo (1) },  { 5, Held::none, minutesAgo (60) },
+          5, "its store is of another version (0.33)" },
+        { "a good common file, a newer per-user store of another version",
+                                                                { 2, Held::none, minutesAgo (60) },         { 5, Held::otherVersion, minutesAgo (1) },
+          2, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        restartProgram();
+        folder.get().deleteRecursively();
+        ASSERT_TRUE (writeFileOfCase (commonSettingsFile(), c.common));
+        ASSERT_TRUE (writeFileOfCase (userSettingsFile(), c.user));
+        const auto commonBytes = contentOf (commonSettingsFile());
+        const auto userBytes = contentOf (userSettingsFile());
+        const auto kept = commonSettingsFile().getSiblingFile ("Z9M.conf.unused-1");
+
+        testing::internal::CaptureStderr();
+        keepFirstModels (1);
+        const auto dawRead = host().getSlotDaw (1, 1).get();
+        const auto saidAtTheStart = juce::String (testing::internal::GetCapturedStderr());
+
+        EXPECT_EQ (dawRead, c.dawRead == 0 ? (int) defaultTree().getChild (0).getChild (0)[Ids::current] : c.dawRead);
+        EXPECT_FALSE (kept.exists()) << "kept only when a save replaces the file";
+
+        if (c.why != nullptr)
+            EXPECT_EQ (saidAtTheStart, "The settings file " + commonSettingsFile().getFullPathName() + " could not be used ("
+                                         + c.why + "): it will be kept as " + kept.getFullPathName()
+                                         + " before the settings are saved in its place.\n");
+        else
+            EXPECT_TRUE (saidAtTheStart.isEmpty()) << saidAtTheStart;
+
+        // A quit without an edit writes what was read over it, and the
+        // next save keeps nothing more.
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE (host().saveSettings());
+        setSlotDaw (host().getTree(), 0, 0, 8);
+        EXPECT_TRUE (host().saveSettings());
+        const auto saidAtTheSaves = juce::String (testing::internal::GetCapturedStderr());
+
+        EXPECT_TRUE (saidAtTheSaves.isEmpty()) << saidAtTheSaves;
+        EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), 8);
+        EXPECT_EQ (contentOf (userSettingsFile()), userBytes);
+
+        if (c.why != nullptr)
+        {
+            EXPECT_EQ (contentOf (kept), commonBytes);
+            EXPECT_EQ (modeOf (kept), 0600);
+            EXPECT_EQ (namesIn (commonSettingsFile().getParentDirectory()), juce::StringArray ({ "Z9M.conf", "Z9M.conf.unused-1" }));
+        }
+        else
+        {
+            EXPECT_EQ (namesIn (commonSettingsFile().getParentDirectory()), juce::StringArray ("Z9M.conf"));
+            EXPECT_EQ (namesIn (userSettingsFile().getParentDirectory()), juce::StringArray ("Z9M.conf"));
+        }
+    }
+}
+
+// A kept copy never replaces anything: the number goes on from the highest
+// kept copy there is, past a name that something else took meanwhile (a
+// link, which is not followed), and an earlier kept copy stays as it was.
+TEST_F (SettingsFileTest, AKeptCopyNeverReplacesAnEarlierOneOrAnythingElse)
+{
+    ASSERT_TRUE (writeFileOfCase (commonSettingsFile(), { 0, Held::cut, minutesAgo (1) }));
+    const auto cutBytes = contentOf (commonSettingsFile());
+    const auto earlier = commonSettingsFile().getSiblingFile ("Z9M.conf.unused-2");
+    ASSERT_TRUE (earlier.replaceWithText ("kept by an earlier run"));
+    const auto announced = commonSettingsFile().getSiblingFile ("Z9M.conf.unused-3");
+    const auto taken = folder / "taken";
+    ASSERT_TRUE (taken.replaceWithText ("not to be written through"));
+
+    testing::internal::CaptureStderr();
+    keepFirstModels (1);
+    ASSERT_TRUE (announced.getFullPathName().isNotEmpty());
+    ASSERT_TRUE (taken.createSymbolicLink (announced, true));   // after the start said the name
+    EXPECT_TRUE (host().saveSettings());
+    const auto said = juce::String (testing::internal::GetCapturedStderr());
+
+    const auto keptAs = commonSettingsFile().getSiblingFile ("Z9M.conf.unused-4");
+    EXPECT_TRUE (said.contains ("it will be kept as " + announced.getFullPathName() + " before")) << said;
+    EXPECT_TRUE (said.endsWith ("could not be used (the compressed settings are damaged or cut off): it was kept as "
+                                  + keptAs.getFullPathName() + " before the settings were saved in its place.\n")) << said;
+    EXPECT_EQ (contentOf (keptAs), cutBytes);
+    EXPECT_EQ (earlier.loadFileAsString(), "kept by an earlier run");
+    EXPECT_EQ (taken.loadFileAsString(), "not to be written through");
+    EXPECT_TRUE (announced.isSymbolicLink());
+}
+
+// When the bytes cannot be kept (the disk is full), the save does not replace
+// the file: it goes to the per-user file instead and says why, and the file
+// whose store could not be used stays as it was.
+TEST_F (SettingsFileTest, AFileWhoseBytesCannotBeKeptIsNotReplaced)
+{
+    z9test::ScopedTmpfs disk (commonSettingsFile().getParentDirectory(), 1024 * 1024);
+    Z9_SKIP_WITHOUT_TMPFS (disk);
+
+    ASSERT_TRUE (writeFileOfCase (commonSettingsFile(), { 0, Held::cut, minutesAgo (1) }));
+    const auto cutBytes = contentOf (commonSettingsFile());
+    ASSERT_TRUE (disk.fillLeaving ((juce::int64) cutBytes.getSize() / 2));
+
+    testing::internal::CaptureStderr();
+    keepFirstModels (1);
+    host();
+    ASSERT_TRUE (disk.fillLeaving ((juce::int64) cutBytes.getSize() / 2, "more"));   // the start's probe may have found room
+    EXPECT_TRUE (host().saveSettings());
+    const auto said = juce::String (testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ (contentOf (commonSettingsFile()), cutBytes);
+    EXPECT_FALSE (commonSettingsFile().getSiblingFile ("Z9M.conf.unused-1").exists());
+    EXPECT_TRUE (said.contains ("The settings could not be saved in " + commonSettingsFile().getFullPathName()
+                                  + " (it could not be used, and it could not be kept beside it: No space left on device): "
+                                    "they were saved in " + userSettingsFile().getFullPathName() + " instead.")) << said;
+    EXPECT_TRUE (userSettingsFile().existsAsFile());
 }
 
 namespace

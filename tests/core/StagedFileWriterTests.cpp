@@ -546,6 +546,40 @@ TEST_F (StagedFileWriterTest, ExclusiveCreationRefusesEveryExistingNameAndFollow
     EXPECT_EQ ((folder / "fresh").loadFileAsString(), "x");
 }
 
+TEST_F (StagedFileWriterTest, ANewFileIsWrittenWholeUnderAFreeNameOnlyAndFollowsNoLink)
+{
+    const auto victim = folder / "victim";
+    victim.replaceWithText ("secret");
+    ASSERT_TRUE (makeLink (folder / "to-victim", victim.getFullPathName()));
+    ASSERT_TRUE (makeLink (folder / "to-nothing", (folder / "made-through-link").getFullPathName()));
+    (folder / "plain").replaceWithText ("plain");
+    ASSERT_TRUE ((folder / "a-folder").createDirectory());
+    const auto before = namesIn (folder.get());
+
+    for (auto name : { "to-victim", "to-nothing", "plain", "a-folder" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (StagedFileWriter::writeNewFile (folder / name, "new", 3).getErrorMessage(),
+                   "Could not write " + (folder / name).getFullPathName() + ": it exists");
+    }
+
+    EXPECT_EQ (namesIn (folder.get()), before);
+    EXPECT_EQ (victim.loadFileAsString(), "secret");
+    EXPECT_EQ ((folder / "plain").loadFileAsString(), "plain");
+
+    // a free name: the bytes, more than a read-back chunk, in a file private
+    // to the user whatever the umask, and no staged copy left
+    ScopedUmask everything (0);
+    const auto large = bytesOf (3 * 1024 * 1024 + 5, 'n');
+    ASSERT_TRUE (StagedFileWriter::writeNewFile (folder / "fresh", large.getData(), large.getSize()).wasOk());
+    EXPECT_EQ (contentOf (folder / "fresh"), large);
+    EXPECT_EQ (modeOf (folder / "fresh"), 0600u);
+    auto after = before;
+    after.add ("fresh");
+    after.sort (false);
+    EXPECT_EQ (namesIn (folder.get()), after);
+}
+
 TEST_F (StagedFileWriterTest, UniqueFilesAreNewPrivateAndNamedAtRandom)
 {
     std::set<juce::String> names;

@@ -1270,6 +1270,92 @@ TEST_F (ProgramTest, AUsersOwnPerUserFoldersOpenToAllAreMadeHisAloneAtTheStart)
     EXPECT_EQ (z9test::contentOf (userFile), userBytes);
 }
 
+// Root's shared settings file whose store cannot be used: cut (as a full disk
+// under an older writer leaves it), or of another version (as a newer
+// program leaves it). The run starts with the defaults and its quit, without
+// an edit, writes them over it, as before; but the start says which file
+// could not be used, why and where it will be kept, and the quit keeps its
+// bytes there first.
+struct UnusableSharedStoreTest : public ProgramWithoutSettingsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P (UnusableSharedStoreTest, IsKeptBesideItBeforeTheQuitReplacesIt)
+{
+    const auto cut = GetParam();
+    auto store = storeIn (z9test::getOneModelSettingsFile()).createCopy();
+
+    if (! cut)
+        store.setProperty (NsZ9m::Ids::ver, "0.33", nullptr);
+
+    ASSERT_TRUE (writeStore (settingsFile, store, false));
+
+    if (cut)
+    {
+        const auto whole = z9test::contentOf (settingsFile);
+        ASSERT_TRUE (settingsFile.replaceWithData (whole.getData(), whole.getSize() / 2));
+    }
+
+    const auto bytes = z9test::contentOf (settingsFile);
+    const auto kept = settingsFile.getSiblingFile ("Z9M.conf.unused-1");
+
+    z9test::ProgramRun run (scratch, display.getName());
+    EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+    expectCleanEnd (run.getOutput());
+
+    const auto line = "The settings file /var/VorlixSound/Z9M/Z9M.conf could not be used ("
+                        + juce::String (cut ? "the compressed settings are damaged or cut off" : "its store is of another version (0.33)")
+                        + "): it will be kept as /var/VorlixSound/Z9M/Z9M.conf.unused-1 before the settings are saved in its place.";
+    EXPECT_EQ (countOf (run.getOutput(), line), 1) << run.getOutput();
+    EXPECT_EQ (countOf (run.getOutput(), "settings"), countOf (line, "settings"))
+        << "that line alone speaks of the settings:\n" << run.getOutput();
+
+    EXPECT_EQ (z9test::contentOf (kept), bytes);
+    EXPECT_EQ (z9test::modeOf (kept), 0600);
+    EXPECT_TRUE (storeIn (settingsFile).isEquivalentTo (NsZ9m::MappingStore().getTree()));
+    EXPECT_EQ (z9test::namesIn (settingsFile.getParentDirectory()), juce::StringArray ({ "Z9M.conf", "Z9M.conf.unused-1" }));
+}
+
+INSTANTIATE_TEST_SUITE_P (CutOrOfAnotherVersion, UnusableSharedStoreTest, ::testing::Values (true, false),
+                          [] (const ::testing::TestParamInfo<bool>& info) -> std::string
+                          {
+                              return info.param ? "Cut" : "OfAnotherVersion";
+                          });
+
+// A user's own cut settings file: he reads root's shared store instead, as
+// before, and his quit writes it into his file; but the start says that his
+// file could not be used and where it will be kept, and the quit keeps his
+// cut bytes there, in a file of his own.
+TEST_F (ProgramTest, AUsersOwnCutFileIsKeptBeforeRootsStoreTakesItsPlace)
+{
+    const auto whyNot = prepareRunAsNobody();
+
+    if (whyNot.isNotEmpty())
+        GTEST_SKIP() << whyNot;
+
+    const auto userFile = giveNobodyHisStore (nobodysHome(), 7);
+    ASSERT_NE (userFile, juce::File());
+    const auto whole = z9test::contentOf (userFile);
+    ASSERT_TRUE (userFile.replaceWithData (whole.getData(), whole.getSize() / 2));
+    ASSERT_TRUE (giveTo (userFile, nobody));
+    const auto cutBytes = z9test::contentOf (userFile);
+    const auto kept = userFile.getSiblingFile ("Z9M.conf.unused-1");
+
+    z9test::ProgramRun run (scratch, display.getName());
+    run.runAsUser (nobody, nobody, nobodysHome());
+    EXPECT_EQ (runUntilTheWindowThenSIGTERM (run), 0) << run.getOutput();
+    expectCleanEnd (run.getOutput());
+    EXPECT_EQ (countOf (run.getOutput(), "The settings file " + userFile.getFullPathName()
+                                           + " could not be used (the compressed settings are damaged or cut off): it will be kept as "
+                                           + kept.getFullPathName() + " before the settings are saved in its place."), 1) << run.getOutput();
+    EXPECT_FALSE (run.getOutput().contains ("not saved")) << run.getOutput();
+
+    EXPECT_EQ (z9test::contentOf (kept), cutBytes);
+    EXPECT_EQ (z9test::modeOf (kept), 0600);
+    struct stat info {};
+    ASSERT_EQ (lstat (kept.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_uid, nobody);
+    EXPECT_TRUE (storeIn (userFile).isEquivalentTo (storeIn (settingsFile)));
+}
+
 // With umask 000, the folders the program makes for all users are still
 // writable by their owner alone.
 TEST_F (ProgramWithoutSettingsTest, TheSharedFoldersAreMade0755WhateverTheUmask)
