@@ -537,7 +537,11 @@ TEST_F (SettingsFileTest, AStoreThatCouldNotBeUsedIsKeptBesideItsFileBeforeASave
 
         EXPECT_TRUE (saidAtTheSaves.isEmpty()) << saidAtTheSaves;
         EXPECT_EQ (firstSlotDawIn (commonSettingsFile()), 8);
-        EXPECT_EQ (contentOf (userSettingsFile()), userBytes);
+
+        if (userBytes.isEmpty())
+            EXPECT_FALSE (userSettingsFile().exists());
+        else
+            EXPECT_EQ (contentOf (userSettingsFile()), userBytes);
 
         if (c.why != nullptr)
         {
