@@ -406,6 +406,47 @@ namespace
 
         return juce::Result::ok();
     }
+    /** Writes the bytes to a new staged copy of `name` in the open folder
+        (created exclusively, 0600), lets `prepare` give it its owner and mode,
+        then syncs it, reads it back and closes it. On success the copy is
+        closed and waits under stagedName for its rename; on failure it has
+        been removed, and the message is the bare reason. */
+    template <typename Prepare>
+    juce::Result stageBytes (int dirFd, const std::string& name, const void* data, size_t numBytes,
+                             Prepare&& prepare, std::string& stagedName)
+    {
+        Descriptor staged;
+
+        if (auto r = createIn (dirFd, stagedPrefix (name), stagedSuffix, stagedName, staged); r.failed())
+            return r;
+
+        const auto abandon = [&] (const juce::String& why)
+        {
+            staged.reset();
+            ::unlinkat (dirFd, stagedName.c_str(), 0);
+            return juce::Result::fail (why);
+        };
+
+        int error = 0;
+
+        if (! writeAll (staged.fd, static_cast<const char*> (data), numBytes, error))
+            return abandon (describeError (error));
+
+        if (auto r = prepare (staged.fd); r.failed())
+            return abandon (r.getErrorMessage());
+
+        if (::fsync (staged.fd) != 0)
+            return abandon ("it cannot be synced: " + describeError (errno));
+
+        if (auto r = readBackAndCompare (staged.fd, static_cast<const char*> (data), numBytes); r.failed())
+            return abandon (r.getErrorMessage());
+
+        // close() may report a failed write of its own (network file systems).
+        if (::close (staged.release()) != 0)
+            return abandon (describeError (errno));
+
+        return juce::Result::ok();
+    }
 }
 
 //==============================================================================
@@ -455,53 +496,34 @@ juce::Result StagedFileWriter::write (const juce::File& target, const void* data
     // What killed saves left in this folder, whatever their targets' names.
     removeLeftoversIn (dir.fd, isAnyStagedName);
 
-    std::string stagedName;
-    Descriptor staged;
-
-    if (auto r = createIn (dir.fd, stagedPrefix (resolved.name), stagedSuffix, stagedName, staged); r.failed())
-        return fail (r.getErrorMessage());
-
-    const auto abandon = [&] (const juce::String& why)
-    {
-        staged.reset();
-        ::unlinkat (dir.fd, stagedName.c_str(), 0);
-        return fail (why);
-    };
-
-    int error = 0;
-
-    if (! writeAll (staged.fd, static_cast<const char*> (data), numBytes, error))
-        return abandon (describeError (error));
-
     // The replacement looks like the file it replaces; a new file like any
     // other the program makes.
-    if (exists)
+    const auto giveOwnerAndMode = [&] (int fd)
     {
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            if (::fchown (staged.fd, old.st_uid, old.st_gid) != 0)
-                (void) ::fchown (staged.fd, (uid_t) -1, old.st_gid);
-    }
+        if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+            if (::fchown (fd, old.st_uid, old.st_gid) != 0)
+                (void) ::fchown (fd, (uid_t) -1, old.st_gid);
 
-    auto mode = exists ? (mode_t) (old.st_mode & 0777) : (mode_t) (0644 & ~currentUmask());
+        auto mode = exists ? (mode_t) (old.st_mode & 0777) : (mode_t) (0644 & ~currentUmask());
 
-    if (options.notWritableByOthers)
-        mode = exists ? (mode_t) (mode & ~(mode_t) (S_IWGRP | S_IWOTH)) : (mode_t) 0644;
+        if (options.notWritableByOthers)
+            mode = exists ? (mode_t) (mode & ~(mode_t) (S_IWGRP | S_IWOTH)) : (mode_t) 0644;
 
-    if (::fchmod (staged.fd, mode) != 0)
-        return abandon ("its mode cannot be set: " + describeError (errno));
+        return ::fchmod (fd, mode) == 0 ? juce::Result::ok()
+                                        : juce::Result::fail ("its mode cannot be set: " + describeError (errno));
+    };
 
-    if (::fsync (staged.fd) != 0)
-        return abandon ("it cannot be synced: " + describeError (errno));
+    std::string stagedName;
 
-    if (auto r = readBackAndCompare (staged.fd, static_cast<const char*> (data), numBytes); r.failed())
-        return abandon (r.getErrorMessage());
-
-    // close() may report a failed write of its own (network file systems).
-    if (::close (staged.release()) != 0)
-        return abandon (describeError (errno));
+    if (auto r = stageBytes (dir.fd, resolved.name, data, numBytes, giveOwnerAndMode, stagedName); r.failed())
+        return fail (r.getErrorMessage());
 
     if (::renameat (dir.fd, stagedName.c_str(), dir.fd, resolved.name.c_str()) != 0)
-        return abandon (describeError (errno));
+    {
+        const auto error = errno;
+        ::unlinkat (dir.fd, stagedName.c_str(), 0);
+        return fail (describeError (error));
+    }
 
     // The rename lasts only once the folder is synced. Some file systems
     // cannot sync a folder at all and say so; they have nothing to sync.
@@ -537,32 +559,18 @@ juce::Result StagedFileWriter::writeNewFile (const juce::File& target, const voi
 
     removeLeftoversIn (dir.fd, isAnyStagedName);
 
+    // A kept copy is the user's alone: the staged copy's 0600 stays.
     std::string stagedName;
-    Descriptor staged;
+    const auto keepMode = [] (int) { return juce::Result::ok(); };
 
-    if (auto r = createIn (dir.fd, stagedPrefix (resolved.name), stagedSuffix, stagedName, staged); r.failed())
+    if (auto r = stageBytes (dir.fd, resolved.name, data, numBytes, keepMode, stagedName); r.failed())
         return fail (r.getErrorMessage());
 
     const auto abandon = [&] (const juce::String& why)
     {
-        staged.reset();
         ::unlinkat (dir.fd, stagedName.c_str(), 0);
         return fail (why);
     };
-
-    int error = 0;
-
-    if (! writeAll (staged.fd, static_cast<const char*> (data), numBytes, error))
-        return abandon (describeError (error));
-
-    if (::fsync (staged.fd) != 0)
-        return abandon ("it cannot be synced: " + describeError (errno));
-
-    if (auto r = readBackAndCompare (staged.fd, static_cast<const char*> (data), numBytes); r.failed())
-        return abandon (r.getErrorMessage());
-
-    if (::close (staged.release()) != 0)
-        return abandon (describeError (errno));
 
     // The name is taken only while it is free, in one step: a rename that
     // replaces nothing, or where the file system has none, a second link
