@@ -2,13 +2,14 @@
 // every text gives either a message of half its length or a reason, and the
 // pairs read the same as the framework's own hexadecimal reading of them.
 #include "core/link/ConsoleMessage.h"
+#include "core/base/Utf8Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     using namespace NsZ9m;
 
     // The console's field only ever holds valid text.
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    if (! Utf8Text::isStrict (data, size))
         return 0;
 
     const auto typed = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);

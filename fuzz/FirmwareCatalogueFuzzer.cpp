@@ -2,6 +2,7 @@
 // Pad16, and everything the selection step then does with the entries.
 #include "firmware/FirmwareCatalogue.h"
 #include "core/base/StoredNumber.h"
+#include "core/base/Utf8Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     // The same bytes as an entry's "fw" text and as a port name.
-    if (juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    if (NsZ9m::Utf8Text::isStrict (data, size))
     {
         const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
         const auto name = firmwareFileNameFromPath (text);

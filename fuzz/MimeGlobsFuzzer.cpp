@@ -4,6 +4,7 @@
 // by the rules that hold for any database (no extension, a hidden name, a
 // trailing dot or a number is never a file type).
 #include "core/files/KnownFileTypes.h"
+#include "core/base/Utf8Text.h"
 #include <algorithm>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto* lineEnd = std::find (p, end, '\n');
         const auto numBytes = (int) (lineEnd - p);
 
-        if (juce::CharPointer_UTF8::isValidString (p, numBytes) && std::find (p, lineEnd, 0) == lineEnd)
+        if (Utf8Text::isStrict (p, (size_t) numBytes) && std::find (p, lineEnd, 0) == lineEnd)
         {
             const auto name = juce::String::fromUTF8 (p, numBytes).fromLastOccurrenceOf (":", false, false);
             const auto dot = name.lastIndexOfChar ('.');

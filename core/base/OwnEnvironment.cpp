@@ -1,4 +1,5 @@
 #include "core/base/OwnEnvironment.h"
+#include "core/base/Utf8Text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,6 +21,18 @@ namespace
     juce::String notOwnLine (const char* name, const juce::String& value, const juce::String& why)
     {
         return named (name, value) + " is not your own folder (" + why + ")";
+    }
+
+    /** A variable's value as text for the line, and why it is not the user's
+        own folder: a value that is not strict UTF-8 names no folder that the
+        program could use (nor one that it could safely hand the framework). */
+    juce::String whyValueIsNotOwn (const char* value, uid_t user, bool mayBeMissing, juce::String& text)
+    {
+        const auto decoded = Utf8Text::decode (value);
+        text = decoded.has_value() ? *decoded : Utf8Text::toDisplayText (value);
+
+        return decoded.has_value() ? OwnEnvironment::whyNotOwn (text, user, mayBeMissing)
+                                   : juce::String ("it is not valid UTF-8 text");
     }
 
     /** Whether the absolute path leads to a sticky folder of root's, as /tmp
@@ -88,8 +101,8 @@ std::vector<OwnEnvironment::Change> OwnEnvironment::findChanges (const std::func
     // The home.
     {
         const auto* value = lookUp ("HOME");
-        const auto text = value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
-        const auto why = value != nullptr ? whyNotOwn (text, account.uid) : juce::String();
+        juce::String text;
+        const auto why = value != nullptr ? whyValueIsNotOwn (value, account.uid, false, text) : juce::String();
 
         if (value == nullptr || why.isNotEmpty())
         {
@@ -112,8 +125,8 @@ std::vector<OwnEnvironment::Change> OwnEnvironment::findChanges (const std::func
     // The login session's runtime folder.
     if (const auto* value = lookUp ("XDG_RUNTIME_DIR"))
     {
-        const auto text = juce::String::fromUTF8 (value);
-        const auto why = whyNotOwn (text, account.uid);
+        juce::String text;
+        const auto why = whyValueIsNotOwn (value, account.uid, false, text);
 
         if (why.isNotEmpty())
         {
@@ -133,8 +146,8 @@ std::vector<OwnEnvironment::Change> OwnEnvironment::findChanges (const std::func
     {
         if (const auto* value = lookUp (name))
         {
-            const auto text = juce::String::fromUTF8 (value);
-            const auto why = whyNotOwn (text, account.uid, true);
+            juce::String text;
+            const auto why = whyValueIsNotOwn (value, account.uid, true, text);
 
             if (why.isNotEmpty())
                 changes.push_back ({ name, std::nullopt,
@@ -145,10 +158,10 @@ std::vector<OwnEnvironment::Change> OwnEnvironment::findChanges (const std::func
     // The temporary folder, which is /tmp when none is set.
     if (const auto* value = lookUp ("TMPDIR"))
     {
-        const auto text = juce::String::fromUTF8 (value);
-        const auto why = whyNotOwn (text, account.uid);
+        juce::String text;
+        const auto why = whyValueIsNotOwn (value, account.uid, false, text);
 
-        if (why.isNotEmpty() && ! isSharedTemporaryFolder (text))
+        if (why.isNotEmpty() && ! (Utf8Text::decode (value).has_value() && isSharedTemporaryFolder (text)))
             changes.push_back ({ "TMPDIR", std::nullopt,
                                  notOwnLine ("TMPDIR", text, why) + ": this run uses /tmp instead." });
     }
@@ -171,8 +184,10 @@ OwnEnvironment::Account OwnEnvironment::getRunningAccount()
            && buffer.size() < ((size_t) 1 << 20))
         buffer.resize (buffer.size() * 2);
 
-    if (error == 0 && found != nullptr && found->pw_dir != nullptr)
-        account.home = juce::String::fromUTF8 (found->pw_dir);
+    // A home that is not valid text cannot be named to the framework.
+    if (error == 0 && found != nullptr)
+        if (auto home = Utf8Text::decode (found->pw_dir))
+            account.home = *home;
 
     return account;
 }

@@ -1,4 +1,5 @@
 #include "core/base/PlatformHelpers.h"
+#include "core/base/Utf8Text.h"
 #include <cstdlib>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
@@ -89,7 +90,7 @@ juce::File getUserHomeFolder()
     // The environment is the user's to set, and may name anything.
     auto existingFolder = [] (const char* path)
     {
-        const auto text = path != nullptr ? juce::String::fromUTF8 (path) : juce::String();
+        const auto text = Utf8Text::decode (path).value_or (juce::String());
         return text.startsWithChar ('/') && juce::File (text).isDirectory() ? juce::File (text) : juce::File();
     };
 

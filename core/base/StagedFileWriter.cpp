@@ -1,4 +1,5 @@
 #include "core/base/StagedFileWriter.h"
+#include "core/base/Utf8Text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -167,7 +168,7 @@ namespace
         std::string folder, name;
 
         std::string path() const           { return (folder == "/" ? std::string() : folder) + "/" + name; }
-        juce::String describe() const      { return juce::String::fromUTF8 (path().c_str()); }
+        juce::String describe() const      { return Utf8Text::toDisplayText (path().c_str()); }
     };
 
     /** Whether a link may be followed, by the rule the system itself follows
@@ -211,7 +212,7 @@ namespace
             if (! followLinkAtName)
                 return juce::Result::ok();
 
-            const auto full = juce::String::fromUTF8 (resolved.path().c_str());
+            const auto full = resolved.describe();
 
             // The folder, the link and the link's text are all looked at
             // through one descriptor, so they are of one and the same folder.
@@ -636,13 +637,20 @@ juce::Result StagedFileWriter::createStagedCopy (const juce::File& target, juce:
     if (auto r = resolve (target, resolved, ! options.replaceLinkAtName); r.failed())
         return r;
 
+    // The copy is handed out as a File, which can only name valid text (a
+    // link may have led anywhere).
+    const auto folder = Utf8Text::decode (resolved.folder.c_str());
+
+    if (! folder.has_value() || ! Utf8Text::decode (resolved.name.c_str()).has_value())
+        return juce::Result::fail ("Could not create a staged copy of " + resolved.describe() + ": its name is not valid UTF-8 text");
+
     Descriptor file;
     std::string name;
 
     if (auto r = createInFolder (resolved.folder, stagedPrefix (resolved.name), stagedSuffix, name, file); r.failed())
         return juce::Result::fail ("Could not create a staged copy of " + resolved.describe() + ": " + r.getErrorMessage());
 
-    created = juce::File (juce::String::fromUTF8 (resolved.folder.c_str())).getChildFile (juce::String::fromUTF8 (name.c_str()));
+    created = juce::File (*folder).getChildFile (juce::String::fromUTF8 (name.c_str()));
 
     if (descriptor != nullptr)
         *descriptor = file.release();
@@ -690,8 +698,12 @@ int StagedFileWriter::removeLeftoversNamed (const juce::File& folder, const std:
     if (folder == juce::File() || openFolder (folder.getFullPathName().toStdString(), dir).failed())
         return 0;
 
+    // A name that is not strict UTF-8 is nothing this program made.
     return removeLeftoversIn (dir.fd, [&isLeftover] (const std::string& name)
-                                      { return isLeftover (juce::String::fromUTF8 (name.c_str())); });
+                                      {
+                                          const auto text = Utf8Text::decode (name.c_str());
+                                          return text.has_value() && isLeftover (*text);
+                                      });
 }
 
 bool StagedFileWriter::isUniqueFileName (const juce::String& name, const juce::String& prefix, const juce::String& suffix)

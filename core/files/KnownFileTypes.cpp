@@ -1,6 +1,7 @@
 #include "core/files/KnownFileTypes.h"
 #include "core/base/PlatformHelpers.h"
 #include "core/base/RegularFile.h"
+#include "core/base/Utf8Text.h"
 #include <cstring>
 #include <limits>
 
@@ -97,7 +98,7 @@ void KnownFileTypes::addLine (const char* start, const char* end)
 
     if (numBytes == 0 || *start == '#' || std::memchr (start, 0, numBytes) != nullptr
          || numBytes > (size_t) std::numeric_limits<int>::max()
-         || ! juce::CharPointer_UTF8::isValidString (start, (int) numBytes))
+         || ! Utf8Text::isStrict (start, numBytes))
         return;
 
     // weight:mimetype:glob[:flags[:fields of later versions]]

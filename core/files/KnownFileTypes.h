@@ -48,8 +48,9 @@ public:
     //==============================================================================
     /** Adds the extensions named by the text of one globs2 file. Any bytes may
         come: lines that are not well-formed (too few fields, a weight that is
-        no number from 0 to 100, no "type/subtype", bytes that are not UTF-8)
-        are skipped, as are globs that name no plain extension. */
+        no number from 0 to 100, no "type/subtype", bytes that are not strict
+        UTF-8, an overlong form among them) are skipped, as are globs that name
+        no plain extension. */
     void addGlobs (const void* data, size_t numBytes);
 
     /** Reads the globs2 file of each place and adds its extensions: a place is

@@ -1,5 +1,6 @@
 #include "core/files/StrictXmlReader.h"
 #include "core/base/RegularFile.h"
+#include "core/base/Utf8Text.h"
 #include <expat.h>
 #include <string_view>
 #include <thread>
@@ -801,60 +802,7 @@ juce::Result StrictXmlReader::readFile (const juce::File& file, juce::ValueTree&
 //==============================================================================
 bool StrictXmlReader::isValidUtf8 (const void* data, size_t numBytes) noexcept
 {
-    auto* s = static_cast<const juce::uint8*> (data);
-    auto* end = s + numBytes;
-
-    while (s < end)
-    {
-        // plain ASCII, eight bytes at a time where it can
-        while (end - s >= 8)
-        {
-            juce::uint64 chunk;
-            std::memcpy (&chunk, s, 8);
-
-            if ((chunk & 0x8080808080808080ull) != 0)
-                break;
-
-            s += 8;
-        }
-
-        if (s == end)
-            break;
-
-        const auto c = *s;
-
-        if (c < 0x80)
-        {
-            ++s;
-            continue;
-        }
-
-        int extra;
-        juce::uint32 lowest, cp;
-
-        if ((c & 0xE0) == 0xC0)       { extra = 1; lowest = 0x80;    cp = c & 0x1Fu; }
-        else if ((c & 0xF0) == 0xE0)  { extra = 2; lowest = 0x800;   cp = c & 0x0Fu; }
-        else if ((c & 0xF8) == 0xF0)  { extra = 3; lowest = 0x10000; cp = c & 0x07u; }
-        else                          return false;
-
-        if (end - s <= extra)
-            return false;
-
-        for (int i = 1; i <= extra; ++i)
-        {
-            if ((s[i] & 0xC0) != 0x80)
-                return false;
-
-            cp = (cp << 6) | (s[i] & 0x3Fu);
-        }
-
-        if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-
-        s += extra + 1;
-    }
-
-    return true;
+    return Utf8Text::isStrict (data, numBytes);
 }
 
 } // namespace NsZ9m

@@ -36,6 +36,7 @@ namespace
         "50:textplain:*.noslash\n"
         "50:text/plain:*.\n"
         "50:text/plain:*.\xff\xfe\n"
+        "50:text/plain:*.ov\xe0\x99\x96\n"                 // an overlong form
         "50:text/plain:*.nul\0x\n"s
         "\n"
         "50:text/plain:*.last";                          // without a line end

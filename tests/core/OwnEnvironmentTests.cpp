@@ -210,6 +210,11 @@ TEST (OwnEnvironment, FoldersThatAreNotTheUsersOwnAreReplacedByHisAccountsOrRemo
         { "an empty temporary folder",
           { { "HOME", "@own" }, { "TMPDIR", "" } },
           "@own", true, { "TMPDIR unset" }, false },
+        // "|" is an overlong slash, which a lenient decoding reads as "/" and
+        // sizes as one byte, then copies as two (past the end of its buffer)
+        { "values that are not valid UTF-8 text name no folder",
+          { { "HOME", "@own||||||||." }, { "XDG_RUNTIME_DIR", "@own||||||||." }, { "TMPDIR", "/tmp||||||||." } },
+          "@own", true, { "HOME=@own", "XDG_RUNTIME_DIR=@run/<uid>", "TMPDIR unset" }, false },
     };
 
     for (const auto& c : cases)
@@ -241,7 +246,14 @@ TEST (OwnEnvironment, FoldersThatAreNotTheUsersOwnAreReplacedByHisAccountsOrRemo
         Environment environment;
 
         for (const auto& [name, value] : c.environment)
-            environment.values[name] = expand (value).toStdString();
+        {
+            auto bytes = expand (value).toStdString();
+
+            for (auto at = bytes.find ('|'); at != std::string::npos; at = bytes.find ('|'))
+                bytes.replace (at, 1, "\xc0\xaf");
+
+            environment.values[name] = bytes;
+        }
 
         juce::StringArray expected;
 
