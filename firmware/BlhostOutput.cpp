@@ -1,5 +1,5 @@
 #include "firmware/BlhostOutput.h"
-#include "core/files/StrictXmlReader.h"
+#include "core/base/Utf8Text.h"
 #include <string>
 
 namespace vorlix
@@ -16,17 +16,10 @@ juce::String blhostOutputToText (const void* data, size_t size)
         if (c == 0)
             c = ' ';
 
-    // The framework's own check lets overlong forms through, and an overlong
-    // zero would end the text early, hiding every marker behind it: only
-    // strictly valid UTF-8 is decoded as such.
-    if (NsZ9m::StrictXmlReader::isValidUtf8 (copy.data(), copy.size()))
-        return juce::String::fromUTF8 (copy.data(), (int) copy.size());
-
-    for (auto& c : copy)
-        if ((unsigned char) c >= 0x80)
-            c = '?';
-
-    return juce::String (copy.data(), copy.size());
+    // Only strict UTF-8 is decoded as such: the framework's own check lets
+    // overlong forms through, and an overlong zero would end the text early,
+    // hiding every marker behind it. Other bytes show as '?'.
+    return NsZ9m::Utf8Text::toDisplayText (copy.c_str());
 }
 
 int readBlhostStatus (const juce::String& output)
