@@ -11,22 +11,28 @@ using namespace NsZ9m;
 namespace
 {
 
-/** Counts its ticks and remembers when the first and the last one came. */
+/** Counts its ticks and remembers the longest time without one. */
 struct TickRecorder : private juce::Timer
 {
     explicit TickRecorder (int intervalMs)   { startTimer (intervalMs); }
     ~TickRecorder() override                 { stopTimer(); }
 
+    /** Starts counting afresh from the given time. */
+    void restart (juce::uint32 now)          { ticks = 0; previous = now; longestGap = 0; }
+
+    /** The gap up to the given time counts too. */
+    void end (juce::uint32 now)              { longestGap = juce::jmax (longestGap, now - previous); }
+
     int ticks = 0;
-    juce::uint32 firstTick = 0, lastTick = 0;
+    juce::uint32 previous = 0, longestGap = 0;
 
 private:
     void timerCallback() override
     {
-        lastTick = juce::Time::getMillisecondCounter();
-
-        if (ticks++ == 0)
-            firstTick = lastTick;
+        const auto now = juce::Time::getMillisecondCounter();
+        ++ticks;
+        end (now);
+        previous = now;
     }
 };
 
@@ -40,21 +46,31 @@ TEST (WaitWhileDispatching, TimersFireThroughoutALongPause)
     // measured and not the thread's start on a busy machine.
     TickRecorder recorder (10);
     ASSERT_TRUE (z9test::waitUntil ([&] { return recorder.ticks > 0; }));
-    recorder.ticks = 0;
 
-    const auto start = juce::Time::getMillisecondCounter();
-    waitWhileDispatching (250);
-    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    // The loop must run from the first slice to the last: a pause that
+    // sleeps through part of the time shows a long gap between ticks, at
+    // every try. A machine busy enough to run no thread of this process for a
+    // while shows such a gap once, though, and not three times running: one
+    // pause whose ticks never stopped for a quarter of it shows a loop that
+    // ran throughout.
+    bool ranThroughout = false;
 
-    EXPECT_GE (elapsed, 245u);
-    EXPECT_LT (elapsed, 1500u);
+    for (int pause = 0; pause < 3 && ! ranThroughout; ++pause)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        recorder.restart (start);
+        waitWhileDispatching (250);
+        const auto finish = juce::Time::getMillisecondCounter();
+        recorder.end (finish);
+        const auto elapsed = finish - start;
 
-    // The loop ran from the first slice to the last (a pause that sleeps
-    // through part of the time shows no tick in one half): ticks in the first
-    // half and in the second, and more than a couple of them.
-    EXPECT_GE (recorder.ticks, 5);
-    EXPECT_LT (recorder.firstTick - start, elapsed / 2);
-    EXPECT_GT (recorder.lastTick - start, elapsed / 2);
+        EXPECT_GE (elapsed, 245u);
+        EXPECT_LT (elapsed, 1500u);
+
+        ranThroughout = recorder.ticks >= 5 && recorder.longestGap < elapsed / 4;
+    }
+
+    EXPECT_TRUE (ranThroughout);
 }
 
 TEST (WaitWhileDispatching, ZeroAndNegativeTimesHandleWhatIsPendingAndReturn)
