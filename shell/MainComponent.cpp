@@ -44,11 +44,7 @@ MainComponent::MainComponent()
             sidePanelWidth = 0;
 
             if (isShowingHeavyweightPage)
-                juce::Timer::callAfterDelay (250, [safeThis = juce::Component::SafePointer<MainComponent> (this)]
-                {
-                    if (safeThis != nullptr)
-                        safeThis->resized();
-                });
+                startTimer (250);
         }
     };
 
@@ -61,6 +57,12 @@ MainComponent::~MainComponent()
     // The window that listens may be going too.
     onPageShown = nullptr;
     contentComponent->releasePage();
+}
+
+void MainComponent::timerCallback()
+{
+    stopTimer();
+    resized();
 }
 
 void MainComponent::pageShown (bool isHeavyweight)

@@ -10,7 +10,8 @@
 
     Owned by the main window. Message thread only.
 */
-class MainComponent final : public juce::Component
+class MainComponent final : public juce::Component,
+                            private juce::Timer
 {
 public:
     MainComponent();
@@ -45,6 +46,11 @@ public:
 
 private:
     void pageShown (bool isHeavyweight);
+
+    /** The relayout a while after the side panel went (it goes from this
+        content with it, so no call is left waiting for a content that is
+        gone). */
+    void timerCallback() override;
 
     std::unique_ptr<DemoContentComponent> contentComponent;
     juce::SidePanel sidePanel { {}, 200, true, nullptr, true };

@@ -515,10 +515,4 @@ TEST_F (MainAppWindowSizingTest, TheWindowIsResizableOnlyWhileThePageLeavesItsSi
             EXPECT_EQ (rules.maximum, step.heldSize);
         }
     }
-
-    // A page change may have left the content's delayed relayout pending: it
-    // runs before the window goes (a call of a later delay comes after it).
-    auto relaidOut = std::make_shared<std::atomic<bool>> (false);
-    juce::Timer::callAfterDelay (300, [relaidOut] { relaidOut->store (true); });
-    ASSERT_TRUE (z9test::waitUntil ([&] { return relaidOut->load(); }));
 }
